@@ -1,0 +1,42 @@
+// Error signalling and reporting: the general error signal, the I/O error
+// return, the report writer, OS error texts and the message catalog lookup.
+// Every failure the program or the user sees goes through here.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+
+#include "forrtl/status.hpp"
+
+namespace tvkrmd::rtl {
+
+struct Lub;
+
+// Catalog lookup: the message format of a status value (ending in CR LF), or
+// nullptr when the status is not in the catalog.
+const char *catalog_message(status_t status);
+
+// Reports `status` with `nargs` printf arguments (I/O statuses: unit number
+// and file name). Returns only when the severity is below severe.
+void for__signal_error(status_t status, int nargs, ...);
+
+// Dispositions of the I/O error return.
+enum IoDisposition : int { kIoKeep = 0, kIoRelease = 1, kIoConnectFailed = 2, kIoClose = 3 };
+
+// The I/O error return: decides between returning a value to the program
+// (IOSTAT=, ERR=, END=, EOR=) and reporting; returns the statement's value
+// as a signed 16-bit value widened to 32 bits.
+int32_t for__io_return(int disposition, status_t status, status_t iostat_status, Lub *lub);
+
+// The report writer (both report formats).
+void for__report(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
+                 const char *text, int report_class, bool second_format, const char *extra, bool use_list,
+                 va_list *arg_list, int nargs, ...);
+
+// Writes "<prefix>: <system text of code>" CR LF to standard error.
+void for__print_os_error(const char *prefix, uint32_t code);
+
+// Reports an internal consistency failure at a source position.
+#define TVKRMD_INTERNAL_CHECK_FAILED() \
+    ::tvkrmd::rtl::for__signal_error(::tvkrmd::severe(8), 2, __FILE__, __LINE__)
+
+}  // namespace tvkrmd::rtl

@@ -1,0 +1,74 @@
+// Reentrancy modes, the lock object, the bounded spin lock, run-once and the
+// per-thread block. The lock order is written at the top of
+// for_reentrancy.cpp, where the lock tables live.
+#pragma once
+#include <cstdint>
+
+#include "forrtl/status.hpp"
+#include "platform/platform.hpp"
+
+namespace tvkrmd::rtl {
+
+struct Lub;
+
+enum ReentrancyMode : int32_t { kModeNone = 0, kModeAsync = 1, kModeThreaded = 2 };
+
+// The process's reentrancy mode (initially threaded).
+int32_t reentrancy_mode();
+
+// The lock object of the unit slots, hash buckets, console table buckets and
+// the global resource lock. The saved dispositions of the original design are
+// a per-thread signal mask here (SIGINT/SIGABRT blocked while held).
+struct Lock {
+    platform::Mutex *mutex;  // only when created in threaded mode
+    volatile int32_t lock_word;
+    int32_t owner;  // slot locks: thread id of the holder, -1 when free
+    int32_t held;   // slot locks: 1 while held by a statement
+    platform::SignalMask saved_signals;
+};
+
+inline constexpr status_t kStatusContention = 0xC0000098u;  // 152
+
+// The bounded spin: up to 49999 interlocked exchanges, yielding after every
+// 100th; 0 when taken, kStatusContention when not.
+status_t spin_lock(volatile int32_t *word);
+
+// Takes / releases a lock object; `touch_signals` false for the direct unit
+// slots, which do not block interrupts.
+status_t lock_take(Lock *lock, bool touch_signals);
+void lock_release(Lock *lock, bool touch_signals);
+
+// Run-once: the guard is a lock word followed by a done word.
+struct OnceGuard {
+    volatile int32_t lock_word;
+    volatile int32_t done;
+};
+void once(OnceGuard *guard, void (*function)());
+
+// Creates the lock tables (once per process) and destroys them at the end of
+// termination.
+void create_lock_tables();
+void destroy_lock_tables();
+
+// The lock arrays that the tables describe; owned by their subsystems but
+// created and destroyed here.
+Lock *global_resource_lock();
+
+// Per-thread block: one per thread in threaded mode, one global otherwise.
+struct ThreadBlock {
+    Lub *internal_stack;         // head of the internal-file LUB stack
+    uint32_t zero;
+    uint32_t random_state[2];    // initially 0x7FFFFFAA, 0x7FFFFF06
+    uint32_t last_error[5];      // IOSTAT status, OS error, 0, unit, 0
+    platform::SignalMask saved_signals;  // while the internal-file stack is changed
+};
+
+// The calling thread's block, created on first use. Returns the allocation
+// status and *block = nullptr on failure.
+status_t thread_block(ThreadBlock **block);
+// As thread_block, and in modes 1 and 2 blocks SIGINT/SIGABRT until
+// thread_block_unlock.
+status_t thread_block_lock(ThreadBlock **block);
+void thread_block_unlock(ThreadBlock *block);
+
+}  // namespace tvkrmd::rtl

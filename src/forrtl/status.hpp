@@ -1,0 +1,28 @@
+// Status values: the one currency of failure inside the library.
+//
+// A status is 32 bits: bits 31-30 the severity (0 success, 1 info, 2 error,
+// 3 severe), bits 15-0 the Fortran error number. 0 is success. Functions
+// return a status and pass it upward unchanged; only the I/O error return and
+// the allocation entries turn it into the number the program sees.
+#pragma once
+#include <cstdint>
+
+namespace tvkrmd {
+
+using status_t = uint32_t;
+
+inline constexpr status_t kSuccess = 0;
+inline constexpr status_t kSeverityInfo = 0x40000000u;
+inline constexpr status_t kSeverityError = 0x80000000u;
+inline constexpr status_t kSeveritySevere = 0xC0000000u;
+
+constexpr status_t severe(uint32_t number) { return kSeveritySevere | number; }
+constexpr status_t error_status(uint32_t number) { return kSeverityError | number; }
+constexpr status_t info(uint32_t number) { return kSeverityInfo | number; }
+
+// Severity code 0..3 of a status value.
+constexpr uint32_t severity_of(status_t s) { return s >> 30; }
+// The Fortran error number of a status value.
+constexpr uint32_t fortran_number(status_t s) { return s & 0xFFFFu; }
+
+}  // namespace tvkrmd

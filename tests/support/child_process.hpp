@@ -1,0 +1,46 @@
+// Runs code that may end the process in a child, with its own standard
+// input, environment and captured standard output and error.
+#pragma once
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tvkrmd::test {
+
+struct ChildResult {
+    int exit_code = -1;      // exit status, or -1 when killed by a signal
+    int signal = 0;          // the signal that killed the child, 0 when none
+    std::string out;         // everything written to standard output
+    std::string err;         // everything written to standard error
+};
+
+struct ChildOptions {
+    std::string stdin_text;                                   // fed to standard input
+    std::vector<std::pair<std::string, std::string>> env;     // set in the child
+    std::vector<std::string> unset_env;                       // removed in the child
+    std::string cwd;                                          // working directory, empty = same
+    int timeout_seconds = 60;
+};
+
+// Forks; the child runs `body` and exits with 0 when it returns.
+ChildResult run_in_child(const std::function<void()> &body, const ChildOptions &options = {});
+
+// Starts a program (argv[0] is a path) with the options and waits for it.
+ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options = {});
+
+// A scratch directory, removed with its content on destruction.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+// Whole-file helpers for checking bytes on disk.
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &bytes);
+
+}  // namespace tvkrmd::test
