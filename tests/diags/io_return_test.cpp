@@ -294,10 +294,8 @@ TEST(IoReturn, OpenStandardOutputLineIsFinishedBeforeTheReport) {
             },
             clean_env());
         EXPECT_EQ(r.err, "forrtl: error (63): output conversion error, unit 6, file CONOUT$\r\n");
-        if (c.lf)
-            EXPECT_EQ(r.out, " VALUE\n[00]");
-        else
-            EXPECT_EQ(r.out, std::string(" VALUE[") + char('0' + c.line_open) + char('0' + c.prompt_pending) + "]");
+        std::string kept = std::string("[") + char('0' + c.line_open) + char('0' + c.prompt_pending) + "]";
+        EXPECT_EQ(r.out, c.lf ? std::string(" VALUE\n[00]") : " VALUE" + kept);
     }
 }
 

@@ -128,12 +128,31 @@ TEST(Report, DumpFlagsEndWithAbortAfterTheMessage) {
     }
 }
 
-TEST(Report, DebugExceptionSwitchDoesNotChangeTheEndWhenNothingIsAttached) {
-    ChildOptions o = clean_env();
-    o.env.push_back({"FOR_GENERATE_DEBUG_EXCEPTION", "TRUE"});
-    ChildResult r = run_in_child([] { rtl::for__signal_error(0xC00000A9u, 0); }, o);
-    EXPECT_EQ(r.err, "forrtl: severe (169): Program Exception - noncontinuable exception\r\n");
-    EXPECT_EQ(r.exit_code, 169);
+TEST(Report, DebugExceptionSwitchRaisesTheDebugTrapAfterTheMessage) {
+    struct Case {
+        const char *value;
+        status_t status;
+        int signal;     // the trap ends the process when nothing is attached
+        int exit_code;  // when it does not
+    };
+    const Case cases[] = {
+        {"TRUE", 0xC000001Du, SIGTRAP, 0},
+        {"1", 0xC000001Du, SIGTRAP, 0},
+        {"0", 0xC000001Du, 0, 29},
+        {"no", 0xC000001Du, 0, 29},
+        {"Y", 0xC00000A9u, 0, 169},  // never for the noncontinuable exception itself
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        ChildOptions o = clean_env();
+        o.env.push_back({"FOR_GENERATE_DEBUG_EXCEPTION", c.value});
+        ChildResult r = run_in_child([&] { rtl::for__signal_error(c.status, 2, 10, "data.txt"); }, o);
+        EXPECT_EQ(r.err.substr(0, 15), "forrtl: severe ");
+        EXPECT_EQ(r.signal, c.signal);
+        if (c.signal == 0) {
+            EXPECT_EQ(r.exit_code, c.exit_code);
+        }
+    }
 }
 
 TEST(Report, Fort0AppendsReportsToTheNamedFile) {

@@ -1,14 +1,7 @@
-// TEMPORARY STUB until the platform layer's environment, standard error,
-// process-exit, handle and file-write services land: just enough for the
-// error reporter to link and run. Remove each function as the real one
-// arrives.
-#include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
+// TEMPORARY STUB until the platform layer's handle and file services land:
+// just enough for the I/O error return to link and run (the standard
+// handles only). Remove each function as the real one arrives.
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,31 +10,6 @@
 
 namespace tvkrmd::platform {
 
-const char *environment_value(const char *name) { return getenv(name); }
-
-void stderr_write(const char *text, size_t length) { fwrite(text, 1, length, stderr); }
-void stderr_flush() { fflush(stderr); }
-
-bool stderr_redirect_append(const char *path) {
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    fflush(stderr);
-    bool ok = dup2(fd, 2) >= 0;
-    close(fd);
-    return ok;
-}
-
-void exit_process(uint32_t code) { exit(int(code & 0xFF)); }
-void abort_process() { abort(); }
-void raise_debug_exception(uint32_t) {
-    // Nothing is attached to catch it here: the default is to go on.
-    struct sigaction old {};
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGTRAP, &ignore, &old);
-    raise(SIGTRAP);
-    sigaction(SIGTRAP, &old, nullptr);
-}
 void delete_pending_files() {}
 
 bool is_std_handle(handle_t h) {
@@ -86,8 +54,5 @@ bool write_file(handle_t h, const void *buffer, uint32_t size, uint32_t *done) {
 }
 
 bool close_handle(handle_t h) { return fd_of(h) >= 0 || h > 0; }
-
-void yield() { sched_yield(); }
-uint32_t current_thread_id() { return uint32_t(gettid()); }
 
 }  // namespace tvkrmd::platform
