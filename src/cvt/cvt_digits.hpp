@@ -22,6 +22,16 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
     return t;
 }();
 
+// "00" "01" ... "FF": hexadecimal output takes a byte at a time.
+inline constexpr std::array<char, 512> kHexPairs = [] {
+    std::array<char, 512> t{};
+    for (int i = 0; i < 256; ++i) {
+        t[2 * i] = "0123456789ABCDEF"[i >> 4];
+        t[2 * i + 1] = "0123456789ABCDEF"[i & 15];
+    }
+    return t;
+}();
+
 // Class of each input byte: a digit value 0..15 (either case), or one of the
 // codes below. One table look-up per character, no library call.
 inline constexpr uint8_t kClassBlank = 16;

@@ -27,6 +27,16 @@ unsigned bits_per_digit(int32_t radix) {
 // taking the bytes from the lowest address up. The top digit may want bits
 // above the last byte; those are zero.
 void put_data_digits(const uint8_t *bytes, size_t byte_count, int64_t count, unsigned shift, char *end) {
+    if (shift == 4) {
+        // Two digits a byte; only the top byte may give a single digit.
+        char *at = end;
+        for (size_t next = 0; count >= 2; ++next, count -= 2) {
+            at -= 2;
+            std::memcpy(at, &kHexPairs[2 * bytes[next]], 2);
+        }
+        if (count == 1) *--at = kDigitChars[bytes[byte_count - 1] & 15];
+        return;
+    }
     const uint32_t mask = (1u << shift) - 1;
     uint32_t acc = 0;
     unsigned held = 0;
