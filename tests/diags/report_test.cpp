@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "forrtl/diags.hpp"
 #include "platform/platform.hpp"
@@ -175,6 +177,24 @@ TEST(Report, Fort0AppendsReportsToTheNamedFile) {
               "forrtl: error (72): floating overflow\r\n"
               "forrtl: Access is denied.\r\n"
               "forrtl: severe (29): file not found, unit 10, file data.txt\r\n");
+}
+
+TEST(Report, Fort0IsSetUpOnceWhenThreadsReportTogether) {
+    tvkrmd::test::TempDir dir;
+    std::string path = dir.file("errors.log");
+    ChildOptions o = clean_env();
+    o.env.push_back({"FORT0", path});
+    ChildResult r = run_in_child(
+        [] {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i) threads.emplace_back([] { rtl::for__signal_error(0x80000048u, 0); });
+            for (auto &t : threads) t.join();
+        },
+        o);
+    EXPECT_EQ(r.err, "");
+    std::string expected;
+    for (int i = 0; i < 8; ++i) expected += "forrtl: error (72): floating overflow\r\n";
+    EXPECT_EQ(tvkrmd::test::read_file(path), expected);
 }
 
 TEST(Report, Fort0ThatCannotBeOpenedLeavesStandardErrorWorking) {
