@@ -1,6 +1,7 @@
 // Reentrancy mode, the bounded spin, lock objects, run-once and the
 // per-thread block.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -119,6 +120,63 @@ TEST_F(Reentrancy, LockSerialisesThreadsInEveryMode) {
         }
         platform::close_mutex(lock.mutex);
     }
+}
+
+bool sigint_blocked_here() {
+    sigset_t now;
+    sigemptyset(&now);
+    pthread_sigmask(SIG_BLOCK, nullptr, &now);
+    return sigismember(&now, SIGINT) == 1 && sigismember(&now, SIGABRT) == 1;
+}
+
+void probe_handler(int) {}
+
+TEST_F(Reentrancy, HeldLocksBlockInterruptsInTheHoldingThreadOnly) {
+    struct sigaction mine {}, seen{};
+    mine.sa_handler = probe_handler;
+    sigemptyset(&mine.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGINT, &mine, &previous), 0);
+
+    struct Case {
+        int32_t mode;
+        bool touch_signals;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {kModeThreaded, true, true}, {kModeAsync, true, true},
+        {kModeNone, true, false},    {kModeThreaded, false, false},  // direct slots
+    };
+    for (const Case &c : cases) {
+        int32_t m = c.mode;
+        for_set_reentrancy(&m);
+        ASSERT_FALSE(sigint_blocked_here());
+        // A thread started before the lock is taken (new threads inherit
+        // the creator's mask) looks at its own mask while the lock is held.
+        std::atomic<int> phase{0};
+        bool other_blocked = true;
+        std::thread other([&] {
+            while (phase.load() == 0) std::this_thread::yield();
+            other_blocked = sigint_blocked_here();
+            phase = 2;
+        });
+        Lock outer{}, inner{};
+        ASSERT_EQ(lock_take(&outer, c.touch_signals), kSuccess);
+        ASSERT_EQ(lock_take(&inner, c.touch_signals), kSuccess);
+        EXPECT_EQ(sigint_blocked_here(), c.blocked) << "mode " << c.mode;
+        phase = 1;
+        while (phase.load() != 2) std::this_thread::yield();
+        other.join();
+        EXPECT_FALSE(other_blocked) << "other threads keep their mask";
+        lock_release(&inner, c.touch_signals);
+        EXPECT_EQ(sigint_blocked_here(), c.blocked) << "still inside the outer lock";
+        lock_release(&outer, c.touch_signals);
+        EXPECT_FALSE(sigint_blocked_here()) << "mode " << c.mode;
+        // The process-wide disposition is never touched.
+        ASSERT_EQ(sigaction(SIGINT, nullptr, &seen), 0);
+        EXPECT_EQ(seen.sa_handler, probe_handler);
+    }
+    sigaction(SIGINT, &previous, nullptr);
 }
 
 std::atomic<int> g_once_calls{0};
