@@ -48,7 +48,7 @@ int32_t cursor_of(int32_t unit) { return static_cast<int32_t>(static_cast<uint32
 int32_t unit_of(int32_t cursor) { return static_cast<int32_t>(static_cast<uint32_t>(cursor) - 5u); }
 
 status_t get_zeroed(size_t size, void **out) {
-    status_t st = for__get_vm(size, 0, out);
+    status_t st = for__get_vm(static_cast<uint32_t>(size), 0, out);
     if (st != kSuccess) {
         *out = nullptr;
         return st;
@@ -60,11 +60,11 @@ status_t get_zeroed(size_t size, void **out) {
 void destroy_lub(Lub *lub) {
     if (lub->unit_number == kUnitInternal && lub->int_desc) {
         auto *file = static_cast<InternalFile *>(lub->int_desc);
-        if (file->flags & kInternalOwnsCopy) for__free_vm(file->copied_buffer);
-        for__free_vm(file);
+        if (file->flags & kInternalOwnsCopy) for_deallocate(file->copied_buffer);
+        for_deallocate(file);
     }
     if (lub->lock_mutex) platform::close_mutex(lub->lock_mutex);
-    for__free_vm(lub);
+    for_deallocate(lub);
 }
 
 void link_statement(Lub *lub, uintptr_t *stmt_block, uint8_t stmt_code) {
@@ -353,7 +353,7 @@ status_t for_lub_create(int32_t unit, Lub **lub_out) {
     if (unit == kUnitInternal) {
         st = get_zeroed(sizeof(InternalFile), &storage);
         if (st != kSuccess) {
-            for__free_vm(lub);
+            for_deallocate(lub);
             return st;
         }
         auto *file = static_cast<InternalFile *>(storage);
@@ -363,7 +363,7 @@ status_t for_lub_create(int32_t unit, Lub **lub_out) {
     } else if (unit >= kFirstHashedUnit && reentrancy_mode() == kModeThreaded) {
         lub->lock_mutex = platform::create_mutex();
         if (!lub->lock_mutex) {
-            for__free_vm(lub);
+            for_deallocate(lub);
             return kStatusNoMemory;
         }
     }

@@ -80,10 +80,14 @@ void create_tables_once() {
     g_tables_created.store(1, std::memory_order_release);
 }
 
+// A lock still taken at the end (another thread inside a statement while the
+// process ends) keeps its mutex: destroying a held mutex is undefined, and
+// the process is about to end anyway.
 void destroy_tables_once() {
     for (const LockArray &array : kLockArrays) {
         for (int i = 0; i < array.count; ++i) {
             Lock *lock = lock_at(array, i);
+            if (__atomic_load_n(&lock->lock_word, __ATOMIC_ACQUIRE) != 0) continue;
             platform::Mutex *m = __atomic_exchange_n(&lock->mutex, nullptr, __ATOMIC_ACQ_REL);
             if (m) platform::close_mutex(m);
             if (array.slot_locks) {
@@ -104,7 +108,7 @@ constinit uint32_t g_tls_index = platform::kTlsOutOfIndexes;
 constinit std::atomic<int32_t> g_live_blocks{0};
 
 void destroy_thread_block(void *value) {
-    for__free_vm(value);
+    for_deallocate(value);
     g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -202,7 +206,7 @@ status_t thread_block(ThreadBlock **block) {
     auto *own = static_cast<ThreadBlock *>(platform::tls_get(g_tls_index));
     if (!own) {
         void *storage = nullptr;
-        status_t st = for__get_vm(sizeof(ThreadBlock), 0, &storage);
+        status_t st = for__get_vm(static_cast<uint32_t>(sizeof(ThreadBlock)), 0, &storage);
         if (st != kSuccess) return st;
         own = static_cast<ThreadBlock *>(storage);
         // A new thread inherits only the generator state: the internal-file
@@ -210,7 +214,7 @@ status_t thread_block(ThreadBlock **block) {
         std::memset(own, 0, sizeof *own);
         std::memcpy(own->random_state, g_global_block.random_state, sizeof own->random_state);
         if (!platform::tls_set(g_tls_index, own)) {
-            for__free_vm(own);
+            for_deallocate(own);
             return severe(41);
         }
         g_live_blocks.fetch_add(1, std::memory_order_relaxed);

@@ -11,11 +11,10 @@
 // ---- allocator (stub: the C heap)
 namespace tvkrmd::rtl {
 
-status_t for__get_vm(size_t size, uint32_t, void **address) {
-    *address = std::malloc(size ? size : 1);
-    return *address ? kSuccess : severe(41);
+status_t for__get_vm(uint32_t size, uint32_t, void **word) {
+    *word = std::malloc(size ? size : 1);
+    return *word ? kSuccess : severe(41);
 }
-void for__free_vm(void *address) { std::free(address); }
 
 // ---- error signal and I/O error return (stub: report and stop on severe)
 void for__signal_error(status_t status, int, ...) {
@@ -26,6 +25,15 @@ int32_t for__io_return(int, status_t status, status_t iostat_status, Lub *) {
     if (severity_of(status) == 3) for__signal_error(status, 0);
     return static_cast<int16_t>(fortran_number(iostat_status));
 }
+
+}  // namespace tvkrmd::rtl
+
+extern "C" int32_t for_deallocate(void *address) {
+    std::free(address);
+    return 0;
+}
+
+namespace tvkrmd::rtl {
 
 // ---- record writer (stub: nothing written)
 status_t for__put_record(Lub *) { return kSuccess; }
