@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -403,6 +405,38 @@ TEST_F(UnitTable, ThreadBlockOnlyForThreadsThatDoInternalIo) {
     internal.join();
     EXPECT_EQ(during, before + 1);
     EXPECT_EQ(live_thread_blocks(), before);
+}
+
+}  // namespace
+}  // namespace tvkrmd::rtl
+
+namespace tvkrmd::rtl {
+namespace {
+
+// In a child: the tables are destroyed once per process.
+TEST(LockTables, DestructionClosesFreeMutexesAndLocksStillWorkAfterwards) {
+    auto result = test::run_in_child([] {
+        int failures = 0;
+        auto check = [&](bool ok, int bit) { failures |= ok ? 0 : bit; };
+        Lub *lub = nullptr;
+        check(for_lub_acquire(10, &lub, nullptr, kStmtOpen) == kSuccess, 1);
+        for_lub_release(10);
+        check(for_lub_acquire(20, &lub, nullptr, kStmtOpen) == kSuccess, 2);  // still held
+        check(unit_slots()[15].lock.mutex != nullptr && global_resource_lock()->mutex != nullptr, 4);
+        destroy_lock_tables();
+        check(unit_slots()[15].lock.mutex == nullptr, 8);
+        check(global_resource_lock()->mutex == nullptr && console_bucket_lock(0)->mutex == nullptr, 16);
+        check(unit_slots()[25].lock.mutex != nullptr, 32);  // a held lock keeps its mutex
+        check(for_lub_release(20) == kSuccess, 64);
+        for (int32_t unit : {10, 20, 200}) {
+            check(for_lub_acquire(unit, &lub, nullptr, kStmtClose) == kSuccess, 128);
+            check(for_lub_release(unit) == kSuccess, 256);
+        }
+        check(console_bucket_lock(521) == nullptr && console_bucket_lock(-1) == nullptr, 512);
+        std::fflush(stdout);
+        std::_Exit(failures ? 100 + (failures & 0x7F) : 0);
+    });
+    EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
 }  // namespace
