@@ -41,9 +41,14 @@ constexpr int unit_slot_index(int32_t unit) {
 // *lub_out is null.
 status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code);
 // Unlocks the unit at the end of a statement; unit -5 pops and frees the
-// innermost internal-file LUB.
+// innermost internal-file LUB. A unit the calling thread does not hold is
+// left alone (a second release, or one after for_lub_free).
 status_t for_lub_release(int32_t unit);
 // Acquires (tolerating the caller's own hold), unlocks and frees the LUB.
+// Only the block itself (and its own lock or internal-file block) is freed:
+// the record buffer, file name and format state belong to the close
+// processing. Threads waiting for a unit >= 100 wake, see it gone and look
+// the unit up again; the block is freed when the last of them has left.
 status_t for_lub_free(int32_t unit);
 // Allocates a zeroed LUB for the unit (and its internal-file block or own lock).
 status_t for_lub_create(int32_t unit, Lub **lub_out);
