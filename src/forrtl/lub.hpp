@@ -137,6 +137,8 @@ struct Lub {
     int32_t lock_owner;  // thread id of the holder, -1 when free
     int32_t lock_held;
     int32_t lock_waiters;  // threads between the bucket lookup and taking the lock
+    int32_t lock_unlinked; // set (under the lock) when freed: a waiter that wakes retries
+    int32_t lock_mutex_taken;  // the holder waited on lock_mutex
 
     Lub *next_lub;  // hash chain (units >= 100) or the internal-file stack
     uint32_t reset_keep;
