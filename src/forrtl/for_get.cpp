@@ -195,6 +195,18 @@ status_t get_stream(Lub *lub, bool was_buffered) {
 // buffer is refilled, and doubled when full.
 status_t get_line(Lub *lub) {
     const char terminator = lub->rec_type == kRecStreamLf ? '\n' : '\r';
+    if (terminator == '\r' && lub->carriage == kCarriageList) {
+        // LIST output ends STREAM_CR records with CR LF: the LF belongs to
+        // the terminator of the record before, not to this record's data.
+        Fill fill;
+        status_t s = fill_to(lub, 1, &fill);
+        if (s) return s;
+        if (fill == Fill::End) return severe(24);
+        if (*lub->next_rec == '\n') {
+            ++lub->next_rec;
+            --lub->rd_avail;
+        }
+    }
     uint32_t scanned = 0;
     for (;;) {
         const void *hit = std::memchr(lub->next_rec + scanned, terminator, lub->rd_avail - scanned);
@@ -310,6 +322,13 @@ status_t for__get_direct(Lub *lub) {
 }
 
 status_t for__reposition(Lub *lub, int64_t offset) {
+    // A FORTRAN line this unit left open on a disk file is ended before the
+    // file pointer moves; written later it would land inside the file.
+    SharedFile *sf = lub->console;
+    if (sf && sf->line_owner == lub && (sf->line_open || sf->prompt_pending) && (lub->flags1 & f1::kSeekable)) {
+        status_t s = for__end_open_line(lub, true);
+        if (s) return s;
+    }
     const bool buffered = (lub->flags1 & f1::kReadBufferValid) != 0;
     if (!buffered && offset == 0) return kSuccess;
     uint32_t unread = lub->rd_avail;
