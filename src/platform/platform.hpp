@@ -165,7 +165,11 @@ void delete_pending_files();
 uint32_t get_environment_variable(const char *name, char *buffer, uint32_t size);
 // The value of a variable or nullptr; valid until the environment changes.
 const char *environment_value(const char *name);
-// The program's arguments as given at start-up (argv[0] first).
+// Sets a variable (value nullptr removes it). Not safe against threads
+// reading the environment at the same time, like the C library's setenv.
+bool set_environment_variable(const char *name, const char *value);
+// The program's arguments as given at start-up (argv[0] first), captured at
+// library load; argument() returns nullptr outside 0..argument_count()-1.
 int argument_count();
 const char *argument(int index);
 
@@ -205,8 +209,10 @@ void *tls_get(uint32_t index);
 bool tls_set(uint32_t index, void *value);
 bool tls_free(uint32_t index);
 
-// Blocks SIGINT and SIGABRT for the calling thread, saving the previous mask
-// in *saved; restore_interrupts puts it back.
+// Blocks SIGINT and SIGABRT for the calling thread, saving in *saved which
+// of the two were blocked before; restore_interrupts unblocks those that
+// were not, and leaves the rest of the thread's mask alone. Pairs nest.
+// A zero-filled SignalMask that was never saved into restores nothing.
 struct SignalMask {
     uint64_t bits[2];
 };
@@ -232,7 +238,9 @@ bool run_shell_command(const char *command, uint32_t *exit_code);
 // Ends the process at once with a core dump (abort).
 [[noreturn]] void abort_process();
 // Raises a non-continuable exception so that an attached debugger gets
-// control (SIGTRAP on POSIX); returns when nothing catches it.
+// control (SIGTRAP on POSIX). Without a debugger or a handler the process
+// ends with that signal; when a handler returns, so does this call.
 void raise_debug_exception(uint32_t code);
+uint32_t current_process_id();
 
 }  // namespace tvkrmd::platform
