@@ -188,6 +188,4 @@ bool get_file_size(handle_t h, int64_t *size) {
 
 uint32_t get_file_type(handle_t h) { return is_std_handle(h) ? kFileTypeChar : kFileTypeDisk; }
 
-void yield() {}
-
 }  // namespace tvkrmd::platform
