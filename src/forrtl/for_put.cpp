@@ -263,14 +263,14 @@ status_t finish_frame(Lub *lub, Frame &f, uint32_t *first, uint32_t *count) {
     return kSuccess;
 }
 
-status_t truncate_if_asked(Lub *lub) {
+}  // namespace
+
+status_t for__truncate_if_asked(Lub *lub) {
     if (!(lub->flags1 & f1::kTruncateAfterWrite)) return kSuccess;
     lub->flags1 &= ~f1::kTruncateAfterWrite;
     if (!platform::set_end_of_file(lub->os_handle)) return write_failed(lub);
     return kSuccess;
 }
-
-}  // namespace
 
 void for__set_os_write_observer(OsWriteObserver observer) { g_write_observer = observer; }
 
@@ -318,6 +318,8 @@ status_t for__layout_output(Lub *lub) {
         }
     }
     if (end < pos) end = pos;
+    // A record whose control column is never written counts as blank-controlled.
+    if (lub->carriage == kCarriageFortran && !compat_fixed(lub) && pos < buf + lub->buf_size) *pos = ' ';
     lub->rec_pos = pos;
     lub->rec_start = pos;
     lub->rec_end = end;
@@ -352,7 +354,7 @@ status_t for__put_record(Lub *lub) {
     } else if (sf && to_stdout) {
         sf->after_text = deferred && lub->carriage != kCarriageFortran;
     }
-    s = truncate_if_asked(lub);
+    s = for__truncate_if_asked(lub);
     for__layout_output(lub);
     return s;
 }

@@ -46,6 +46,10 @@ char *for__carriage_char(Lub *lub);
 // Errors: 38 (write, truncate), 66 (buffer cannot hold the framing).
 status_t for__put_record(Lub *lub);
 
+// Truncates the file at the current position when flags1 bit 31 asks for
+// it (after a physical write) and clears the bit. Error: 38.
+status_t for__truncate_if_asked(Lub *lub);
+
 // Pads the current direct-access record to recl_bytes and writes it at
 // record rec_number (1-based). Errors: 38. Does not change rec_number.
 status_t for__put_direct(Lub *lub);

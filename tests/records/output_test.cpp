@@ -302,13 +302,27 @@ TEST(TerminalRecords, DeferredRecordsLeaveTextOnTheScreen) {
             if (sf.after_text) std::exit(5);
         });
     };
-    ChildResult list = run(kCarriageList, 0, {"Name? ", "X"});
-    EXPECT_EQ(list.exit_code, 0);
-    EXPECT_EQ(list.out, "Name? X\r\n");
-
-    ChildResult fortran = run(kCarriageFortran, f2::kStandardMode, {" Q", " R", " S"});
-    EXPECT_EQ(fortran.exit_code, 0);
-    EXPECT_EQ(fortran.out, "QR\r\nS\r");  // R continues the screen line of Q
+    struct Case {
+        uint8_t carriage;
+        uint32_t flags2;
+        std::vector<std::string> records;
+        std::string screen;
+    };
+    const uint32_t kTerminal = f2::kStandardMode;
+    const uint32_t kCompat = f2::kStandardMode | f2::kCompatRecordFormat;
+    for (const Case &c : {
+             Case{kCarriageList, 0, {"Name? ", "X"}, "Name? X\r\n"},
+             Case{kCarriageNone, 0, {"Name? ", "X"}, "Name? X\r\n"},
+             // The record after the deferred text continues its screen line.
+             Case{kCarriageFortran, kTerminal, {" Q", " R", " S"}, "QR\r\nS\r"},
+             Case{kCarriageFortran, kCompat, {" Q", " R"}, "Q R\r"},  // the blank is written
+             Case{kCarriageFortran, kTerminal, {" Q", "+R"}, "Q\rR\r"},
+             Case{kCarriageFortran, kTerminal, {" Q", "0R"}, "Q\n\nR\r"},
+         }) {
+        ChildResult r = run(c.carriage, c.flags2, c.records);
+        EXPECT_EQ(r.exit_code, 0) << c.screen;
+        EXPECT_EQ(r.out, c.screen);
+    }
 }
 
 // --------------------------------------------------- truncation etc. --
@@ -351,6 +365,17 @@ TEST_F(UnitFixture, BufferGrowsForRecordsAndTheirFraming) {
     ASSERT_EQ(for__put_record(full), kSuccess);
     EXPECT_EQ(bytes("v.dat"), "\x0c\0\0\0vvvvvvvvvvvv\x0c\0\0\0"s);
     EXPECT_EQ(bytes(), line + "\r\n");
+}
+
+TEST_F(UnitFixture, GrowthThatCannotBeHadOverflowsTheRecord) {
+    Lub *lub = open_unit({kRecStreamLf, kCarriageList, true, 64, 64});
+    ASSERT_EQ(for__layout_output(lub), kSuccess);
+    char *buffer = lub->rec_buf;
+    lub->rec_pos += 16;  // the record cannot pass 4 GB
+    EXPECT_EQ(for__grow_output(lub, 0xFFFFFFF0u), severe(66));
+    EXPECT_EQ(lub->rec_buf, buffer);
+    EXPECT_EQ(lub->buf_size, 64u);
+    EXPECT_EQ(lub->rec_end, buffer + 63);
 }
 
 TEST_F(UnitFixture, HighWaterMarkDecidesTheRecordLength) {
