@@ -123,6 +123,7 @@ inline constexpr uint32_t kBinary = 1u << 30;
 namespace f3 {
 inline constexpr uint32_t kShareMask = 0xFu;
 inline constexpr uint32_t kWideIntegers = 1u << 11;
+inline constexpr uint32_t kEndMarkerOwed = 1u << 12;  // a blocked unformatted file owes its end marker
 inline constexpr uint32_t kNonzeroIsTrue = 1u << 14;
 }  // namespace f3
 
@@ -148,7 +149,7 @@ struct Lub {
     char *rec_pos;
     char *rec_end;
     char *rec_start;
-    uint32_t rec_hwm;
+    uint32_t rec_hwm;  // high-water mark as a byte offset from rec_buf; 0 = none
     char *next_rec;
 
     void *assoc_var;
