@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "forrtl/record_io.hpp"
-#include "forrtl/stub_records.hpp"  // TEMPORARY: storage primitives until src/portlib lands
+#include "portlib/vm.hpp"
 #include "platform/platform.hpp"
 
 namespace tvkrmd::rtl {

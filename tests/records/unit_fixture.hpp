@@ -12,7 +12,8 @@
 
 #include "forrtl/lub.hpp"
 #include "forrtl/record_io.hpp"
-#include "forrtl/stub_records.hpp"  // TEMPORARY: storage primitives until src/portlib lands
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 #include "platform/platform.hpp"
 #include "support/child_process.hpp"
 
@@ -56,7 +57,7 @@ protected:
     void TearDown() override {
         for (auto &u : units) {
             if (u->os_handle > 0 && !platform::is_std_handle(u->os_handle)) platform::close_handle(u->os_handle);
-            rtl::for__free_vm(u->rec_buf);
+            for_deallocate(u->rec_buf);
         }
     }
 
