@@ -24,7 +24,8 @@
 #include "forrtl/internal_file.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/record_io.hpp"
-#include "forrtl/stub_units.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 
 namespace tvkrmd::rtl {
 namespace {
@@ -33,7 +34,6 @@ constinit UnitSlot g_unit_slots[kUnitSlots]{};
 
 constexpr status_t kStatusInvalidUnit = severe(32);
 constexpr status_t kStatusRecursiveIo = severe(40);
-constexpr status_t kStatusNoMemory = severe(41);
 constexpr status_t kStatusInternal = severe(8);
 
 int32_t self_id() { return static_cast<int32_t>(platform::current_thread_id()); }

@@ -22,7 +22,8 @@
 
 #include "forrtl/lub_table.hpp"
 #include "forrtl/reentrancy.hpp"
-#include "forrtl/stub_units.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 #include "tvkrmd/rtl.h"
 
 namespace tvkrmd::rtl {

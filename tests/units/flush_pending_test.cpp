@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "forrtl/lub_table.hpp"
+#include "platform/platform.hpp"
 #include "support/child_process.hpp"
 
 namespace tvkrmd::rtl {
@@ -15,7 +16,7 @@ struct DeferredPair {
     SharedFile shared{};
     Lub owner{};
     Lub user{};
-    char record[16];
+    char record[64];
 
     explicit DeferredPair(char control = ' ') {
         std::memset(record, 0, sizeof record);
@@ -28,13 +29,22 @@ struct DeferredPair {
         }
         owner.unit_number = 6;
         user.unit_number = 5;
+        // The deferred record goes to the null device through the record layer.
+        owner.os_handle = platform::create_file("/dev/null", platform::kGenericWrite, platform::kShareWrite,
+                                                platform::kOpenExisting, platform::kAttributeNormal);
+        owner.rec_type = kRecStreamLf;
+        owner.buf_size = sizeof record;
         owner.rec_buf = record;
+        owner.rec_start = record + 5;
+        owner.rec_end = record + sizeof record - 4;
         owner.rec_pos = record + 10;
         owner.rec_number = 3;
         owner.flags2 = f2::kRecordInProgress;
         shared.deferred = 1;
         shared.deferred_owner = &owner;
     }
+    ~DeferredPair() { platform::close_handle(owner.os_handle); }
+    DeferredPair(const DeferredPair &) = delete;
     bool written() const { return shared.deferred == 0 && owner.rec_number == 4; }
 };
 
@@ -81,34 +91,34 @@ TEST(FlushPending, ActsOnlyOnFormattedUnitsWithADeferredSharedRecord) {
     }
 }
 
-TEST(FlushPending, PromptFixupRewritesTheControlCharacterOnce) {
+// The fix-up turns a blank or '+' control character into a prompt ('$' or
+// NUL): the record is written without its line end, so the shared line
+// state shows a pending prompt afterwards.
+TEST(FlushPending, PromptFixupTurnsTheRecordIntoAPromptOnce) {
     struct Case {
         char control;
         uint8_t carriage;
-        char expected;
+        bool fixup;
+        bool prompt_expected;
     };
     const Case cases[] = {
-        {' ', kCarriageFortran, '$'},
-        {'+', kCarriageFortran, '\0'},
-        {'1', kCarriageFortran, '1'},
-        {' ', kCarriageList, ' '},  // only FORTRAN carriage control is fixed up
+        {' ', kCarriageFortran, true, true},
+        {'+', kCarriageFortran, true, true},
+        {'1', kCarriageFortran, true, false},
+        {' ', kCarriageList, true, false},  // only FORTRAN carriage control is fixed up
+        {' ', kCarriageFortran, false, false},
     };
     for (const Case &c : cases) {
         DeferredPair p(c.control);
         p.owner.carriage = c.carriage;
-        p.owner.flags2 |= f2::kPromptFixup;
+        if (c.fixup) p.owner.flags2 |= f2::kPromptFixup;
         EXPECT_EQ(for_lub_flush_pending(&p.user, kStmtRead), kSuccess);
-        EXPECT_EQ(p.record[5], c.expected) << "control '" << c.control << "'";
-        EXPECT_EQ(std::memcmp(p.record + 6, "text", 4), 0);
         EXPECT_TRUE(p.written());
+        EXPECT_EQ(p.shared.prompt_pending != 0, c.prompt_expected) << "control '" << c.control << "'";
         if (c.carriage == kCarriageFortran) {
             EXPECT_EQ(p.owner.flags2 & f2::kPromptFixup, 0u);
         }
     }
-    // Without the fix-up flag the character stays.
-    DeferredPair plain(' ');
-    EXPECT_EQ(for_lub_flush_pending(&plain.user, kStmtRead), kSuccess);
-    EXPECT_EQ(plain.record[5], ' ');
 }
 
 TEST(FlushPending, InvalidStatementCodeIsAnInternalConsistencyFailure) {

@@ -13,7 +13,8 @@
 
 #include "forrtl/internal_file.hpp"
 #include "forrtl/lub_table.hpp"
-#include "forrtl/stub_units.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 #include "support/child_process.hpp"
 #include "tvkrmd/rtl.h"
 
