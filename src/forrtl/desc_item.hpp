@@ -15,6 +15,19 @@
 // ElementWalk then hands out the element (or part) addresses in storage order,
 // first subscript fastest, without allocating; item_block gives the whole
 // item as one run of bytes when its elements are back to back.
+//
+// The loop of a statement entry or _xmit call:
+//
+//     DescCursor c = desc_cursor(desc, args);
+//     for (;;) {
+//         IoItem item;
+//         if (status_t s = for__desc_item(&c, &item)) return <I/O error return with s>;
+//         if (type_ends_call(item.type_code)) return 0;       // items continue in the next _xmit
+//         if (type_ends_list(item.type_code)) return <complete the statement>;
+//         ElementWalk w;
+//         walk_start(&w, item);
+//         for (char *part; walk_next_part(&w, &part);) <transfer item.elem_length bytes at part>;
+//     }
 #pragma once
 #include <cstdint>
 
@@ -68,7 +81,7 @@ struct IoItem {
     // every other element one part of elem_size bytes.
     int32_t elem_length;
     int32_t elem_size;  // bytes of one element
-    int32_t parts;      // parts per element: 2 for complex, else 1
+    int32_t parts = 1;  // parts per element: 2 for complex, else 1
     int64_t count;      // elements to transfer; 0 transfers nothing
     bool by_value;      // class 1
     // Copy of a value passed in line, suitably aligned for any type.

@@ -67,6 +67,17 @@ TEST(DescItem, EveryTypeByAddressInBothClasses) {
             EXPECT_EQ(p.item.elem_length, is_complex_type(code) ? size / 2 : size);
             EXPECT_EQ(p.desc_moved, 2);
             EXPECT_EQ(p.args_moved, kAddressWords);
+            // One element; a complex scalar is handed out as its two parts.
+            ElementWalk w;
+            walk_start(&w, p.item);
+            std::vector<char *> parts;
+            char *part;
+            while (walk_next_part(&w, &part)) parts.push_back(part);
+            char *at = reinterpret_cast<char *>(storage);
+            if (is_complex_type(code))
+                EXPECT_EQ(parts, (std::vector<char *>{at, at + size / 2}));
+            else
+                EXPECT_EQ(parts, (std::vector<char *>{at}));
         }
     }
 }
@@ -178,6 +189,7 @@ TEST(DescItem, TerminatorsStayPutAndAreSeenAgain) {
             ASSERT_EQ(for__desc_item(&c, &item), kSuccess);
             EXPECT_EQ(item.type_code, code);
             EXPECT_EQ(item.count, 0);
+            EXPECT_EQ(item.parts, 1);
             EXPECT_EQ(c.desc, b.d());
             EXPECT_EQ(c.args, b.a());
         }
