@@ -205,6 +205,10 @@ struct Lub {
     char *qualified_names;
     uint32_t qualified_capacity;
     int64_t file_position;  // byte offset of rec_buf's first byte in the file (input)
+
+    // Storage of the statement work block of an external unit (stmt_ctx
+    // points here while a statement runs).
+    uintptr_t work_words[10];
 };
 
 }  // namespace tvkrmd::rtl
