@@ -333,6 +333,22 @@ TEST(IoReturn, FailedConnectionWipesTheBlockButKeepsItsIdentity) {
     EXPECT_TRUE(tvkrmd::platform::write_file(tvkrmd::platform::kStdOutputHandle, "", 0, &done));
 }
 
+TEST(IoReturn, FailedConnectionClosesAFileHandle) {
+    namespace pf = tvkrmd::platform;
+    tvkrmd::test::TempDir dir;
+    pf::handle_t h = pf::create_file(dir.file("f.dat").c_str(), pf::kGenericWrite, 0, pf::kCreateAlways,
+                                     pf::kAttributeNormal);
+    ASSERT_NE(h, pf::kInvalidHandle);
+    UnitFixture u(12);
+    u.lub.flags1 |= f1::kHasIostatOrErr;
+    u.lub.file_name_len = 0;  // the name is not the block's own storage here
+    u.lub.os_handle = h;
+    EXPECT_EQ(rtl::for__io_return(rtl::kIoConnectFailed, kNotFound29, kNotFound29, &u.lub), 29);
+    EXPECT_EQ(u.lub.os_handle, 0);
+    uint32_t done = 0;
+    EXPECT_FALSE(pf::write_file(h, "x", 1, &done));  // the handle is gone
+}
+
 TEST(IoReturn, OtherDispositionsAndAnUnknownOne) {
     for (int disposition : {rtl::kIoKeep, rtl::kIoRelease, rtl::kIoClose}) {
         UnitFixture u(10);
