@@ -10,6 +10,7 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/lub.hpp"
+#include "forrtl/lub_table.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "report_support.hpp"
@@ -297,6 +298,37 @@ TEST(IoReturn, OpenStandardOutputLineIsFinishedBeforeTheReport) {
         std::string kept = std::string("[") + char('0' + c.line_open) + char('0' + c.prompt_pending) + "]";
         EXPECT_EQ(r.out, c.lf ? std::string(" VALUE\n[00]") : " VALUE" + kept);
     }
+}
+
+// The line owed on standard output may belong to another unit than the
+// failing one: the units 6, -2, 0, -1 are looked at in this order and only
+// the first that owes it writes the LF.
+TEST(IoReturn, LineOfAnotherStandardOutputUnitIsFinished) {
+    using tvkrmd::platform::kStdOutputHandle;
+    ChildResult r = run_in_child(
+        [] {
+            rtl::SharedFile console{};
+            console.line_open = 1;
+            for (int32_t unit : {0, -1}) {
+                rtl::Lub *l = nullptr;
+                if (rtl::for_lub_acquire(unit, &l, nullptr, rtl::kStmtOpen) != 0) std::_Exit(90);
+                l->flags1 = f1::kConnected;
+                l->os_handle = kStdOutputHandle;
+                l->console = &console;
+                rtl::for_lub_release(unit);
+            }
+            uint32_t done = 0;
+            tvkrmd::platform::write_file(kStdOutputHandle, " VALUE", 6, &done);
+            UnitFixture u(10);
+            rtl::for__io_return(rtl::kIoKeep, kConv63, kConv63, &u.lub);
+            std::printf("[%d]", console.line_open);
+            rtl::for__io_return(rtl::kIoKeep, kConv63, kConv63, &u.lub);  // nothing owed any more
+        },
+        clean_env());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, " VALUE\n[0]");
+    EXPECT_EQ(r.err, "forrtl: error (63): output conversion error, unit 10, file data.txt\r\n"
+                     "forrtl: error (63): output conversion error, unit 10, file data.txt\r\n");
 }
 
 TEST(IoReturn, FailedConnectionWipesTheBlockButKeepsItsIdentity) {
