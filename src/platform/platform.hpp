@@ -267,6 +267,105 @@ int64_t performance_frequency();
 // Processor time used by the process so far, in 100-nanosecond units.
 bool get_process_times(uint64_t *user_100ns, uint64_t *kernel_100ns);
 
+// ------------------------------------------------------- floating point --
+
+// The abstract floating-point control and status words (the bit values of
+// the original platform's C library). Exception bits in the control word
+// are masks (set = the exception does not trap); in the status word they
+// are the sticky flags.
+inline constexpr uint32_t kFpInexact = 0x1;
+inline constexpr uint32_t kFpUnderflow = 0x2;
+inline constexpr uint32_t kFpOverflow = 0x4;
+inline constexpr uint32_t kFpZeroDivide = 0x8;
+inline constexpr uint32_t kFpInvalid = 0x10;
+inline constexpr uint32_t kFpDenormal = 0x80000;
+inline constexpr uint32_t kFpExceptionMask = 0x8001F;
+inline constexpr uint32_t kFpRoundNear = 0x000, kFpRoundDown = 0x100, kFpRoundUp = 0x200, kFpRoundChop = 0x300;
+inline constexpr uint32_t kFpRoundingMask = 0x300;
+inline constexpr uint32_t kFpPrecision64 = 0x00000, kFpPrecision53 = 0x10000, kFpPrecision24 = 0x20000;
+inline constexpr uint32_t kFpPrecisionMask = 0x30000;
+inline constexpr uint32_t kFpFlushDenormals = 0x1000000;  // denormal results and operands become zero
+inline constexpr uint32_t kFpDenormalControlMask = 0x3000000;
+// Changes the bits of `mask` to those of `value` and returns the new
+// control word. Masks and rounding go to both the x87 unit and SSE,
+// precision to the x87 unit only, flushing to SSE only (the x87 unit has
+// none). The denormal-operand mask is never changed (it stays masked).
+uint32_t control_fp(uint32_t value, uint32_t mask);
+// The exception flags raised so far (x87 and SSE together); clear_fp
+// returns them and clears them.
+uint32_t status_fp();
+uint32_t clear_fp();
+
+// ------------------------------------------- exceptions, console events --
+
+// Exception codes of the original platform.
+inline constexpr uint32_t kExceptionDatatypeMisalignment = 0x80000002u;
+inline constexpr uint32_t kExceptionBreakpoint = 0x80000003u;
+inline constexpr uint32_t kExceptionSingleStep = 0x80000004u;
+inline constexpr uint32_t kExceptionAccessViolation = 0xC0000005u;
+inline constexpr uint32_t kExceptionInPageError = 0xC0000006u;
+inline constexpr uint32_t kExceptionIllegalInstruction = 0xC000001Du;
+inline constexpr uint32_t kExceptionNoncontinuableException = 0xC0000025u;
+inline constexpr uint32_t kExceptionArrayBoundsExceeded = 0xC000008Cu;
+inline constexpr uint32_t kExceptionFltDenormalOperand = 0xC000008Du;
+inline constexpr uint32_t kExceptionFltDivideByZero = 0xC000008Eu;
+inline constexpr uint32_t kExceptionFltInexact = 0xC000008Fu;
+inline constexpr uint32_t kExceptionFltInvalid = 0xC0000090u;
+inline constexpr uint32_t kExceptionFltOverflow = 0xC0000091u;
+inline constexpr uint32_t kExceptionFltStackCheck = 0xC0000092u;
+inline constexpr uint32_t kExceptionFltUnderflow = 0xC0000093u;
+inline constexpr uint32_t kExceptionIntDivideByZero = 0xC0000094u;
+inline constexpr uint32_t kExceptionIntOverflow = 0xC0000095u;
+inline constexpr uint32_t kExceptionPrivInstruction = 0xC0000096u;
+inline constexpr uint32_t kExceptionStackOverflow = 0xC00000FDu;
+inline constexpr uint32_t kExceptionNoncontinuable = 0x1;  // ExceptionRecord::flags
+
+// The exception record the filter receives (the original's layout with
+// pointer-sized fields).
+struct ExceptionRecord {
+    uint32_t code;
+    uint32_t flags;
+    ExceptionRecord *nested;  // the exception during whose handling this one arose
+    uintptr_t address;        // where it happened
+    uint32_t parameter_count;
+    uintptr_t parameters[15]; // access violation: [0] 1 for a write, [1] the address
+};
+// Filter verdicts.
+inline constexpr int32_t kExceptionContinueSearch = 0;    // not handled: the default action ends the process
+inline constexpr int32_t kExceptionExecuteHandler = 1;    // treated as not handled: there is no handler frame here
+inline constexpr int32_t kExceptionContinueExecution = -1;
+// `context` is the interrupted machine context (a ucontext_t here), null for
+// raise_exception.
+using ExceptionFilter = int32_t (*)(const ExceptionRecord *record, void *context);
+// Routes SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP of the process to
+// `filter`, on an alternate stack for the calling thread (other threads get
+// one from prepare_thread_for_exceptions). Continuing execution resumes a
+// floating-point trap with its flags cleared and, for an SSE trap, the
+// raised exceptions masked in the thread's context, and a breakpoint after
+// its instruction; for any other fault it would only fault again, so the
+// process ends with the signal as when the filter declines.
+void install_exception_filter(ExceptionFilter filter);
+void prepare_thread_for_exceptions();
+// Raises a software exception through the filter. Returns when the filter
+// continues execution of a continuable exception; otherwise the process
+// ends with the code's low 8 bits as exit status (255 when they are 0).
+void raise_exception(uint32_t code, uint32_t flags, uint32_t parameter_count, const uintptr_t *parameters);
+
+// Console events: control-C (SIGINT), control-BREAK (SIGQUIT), window-CLOSE
+// (SIGHUP). The handler returns true when it handled the event; false gives
+// the signal's default action. Signals that are ignored or have a handler
+// of the program's own when this is called are left alone.
+inline constexpr uint32_t kConsoleControlC = 0;
+inline constexpr uint32_t kConsoleBreak = 1;
+inline constexpr uint32_t kConsoleClose = 2;
+using ConsoleHandler = bool (*)(uint32_t event);
+void install_console_handler(ConsoleHandler handler);
+
+// True when the program has its own handler for the signal (one that is
+// not the default, "ignore", or this layer's).
+enum class ProgramSignal { Interrupt, Break, Segmentation, Illegal, FloatingPoint };
+bool program_handles_signal(ProgramSignal which);
+
 // ---------------------------------------------------------- processes --
 
 // Starts a program with an argument vector (argv[0] is looked up on PATH);
