@@ -77,7 +77,10 @@ inline constexpr handle_t kStdInputHandle = 3;
 inline constexpr handle_t kStdOutputHandle = 7;
 inline constexpr handle_t kStdErrorHandle = 11;
 
+// Handles of opened files are multiples of 4 and never collide with these.
 enum class StdStream { Input, Output, Error };
+// The standard handle, or kInvalidHandle (last_error 6) when the process was
+// started without that stream (its descriptor 0, 1 or 2 is closed).
 handle_t get_std_handle(StdStream which);
 // True for the three standard handles.
 bool is_std_handle(handle_t h);
@@ -115,7 +118,8 @@ inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 // A READONLY attribute makes a newly created file read-only on disk. On
 // success last_error() is 183 when CREATE_ALWAYS / OPEN_ALWAYS found the
 // file, else 0. The bare names NUL, CON, CONIN$, CONOUT$, AUX, COM1-COM4,
-// PRN and LPT1-LPT4 (any case, no directory) open the matching device.
+// PRN and LPT1-LPT4 (any case, no directory) open the matching device
+// (/dev/null, /dev/tty, /dev/ttyS0-3, /dev/lp0-3).
 handle_t create_file(const char *path, uint32_t access, uint32_t share_mode,
                      uint32_t creation, uint32_t attributes);
 // Closes a handle; the standard handles are never closed by this call (it
@@ -290,6 +294,7 @@ inline constexpr uint32_t kFpDenormalControlMask = 0x3000000;
 // control word. Masks and rounding go to both the x87 unit and SSE,
 // precision to the x87 unit only, flushing to SSE only (the x87 unit has
 // none). The denormal-operand mask is never changed (it stays masked).
+// The state belongs to the calling thread.
 uint32_t control_fp(uint32_t value, uint32_t mask);
 // The exception flags raised so far (x87 and SSE together); clear_fp
 // returns them and clears them.
