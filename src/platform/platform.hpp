@@ -54,6 +54,7 @@ inline constexpr uint32_t kErrorEnvvarNotFound = 203;
 inline constexpr uint32_t kErrorNoData = 232;
 inline constexpr uint32_t kErrorDirectory = 267;
 inline constexpr uint32_t kErrorNegativeSeek = 131;
+inline constexpr uint32_t kErrorOperationAborted = 995;
 
 // The calling thread's last OS error number, as left by the last failing call.
 uint32_t last_error();
