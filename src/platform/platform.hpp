@@ -28,6 +28,7 @@ inline constexpr uint32_t kErrorAccessDenied = 5;
 inline constexpr uint32_t kErrorInvalidHandle = 6;
 inline constexpr uint32_t kErrorNotEnoughMemory = 8;
 inline constexpr uint32_t kErrorInvalidDrive = 15;
+inline constexpr uint32_t kErrorNoMoreFiles = 18;
 inline constexpr uint32_t kErrorWriteProtect = 19;
 inline constexpr uint32_t kErrorNotReady = 21;
 inline constexpr uint32_t kErrorSeek = 25;
@@ -183,6 +184,56 @@ uint32_t get_temp_path(uint32_t size, char *buffer);
 // removed (32); a directory gives 5.
 bool delete_file(const char *path);
 
+// ---------------------------------------------------------- directories --
+
+// Creates / removes a directory (183 when it exists, 145 when not empty,
+// 3 when a directory on the way is missing).
+bool create_directory(const char *path);
+bool remove_directory(const char *path);
+// Renames a file or directory; an existing target is not replaced (183),
+// and a file open without kShareDelete is not renamed (32).
+bool rename_file(const char *from, const char *to);
+
+// What the file system records of a named file (times in seconds since
+// 1970-01-01 UTC; creation_time is the birth time where the file system
+// keeps one, else the modification time).
+struct FileStatus {
+    uint64_t device, inode;
+    uint32_t mode, links, uid, gid;
+    int64_t size;
+    int64_t access_time, modify_time, change_time, creation_time;
+    int64_t block_size, blocks;
+    uint32_t attributes;  // as get_file_attributes
+};
+bool get_file_status(const char *path, FileStatus *out);
+// Sets the access and modification times (a negative value: now).
+bool set_file_times(const char *path, int64_t access_time, int64_t modify_time);
+// Applies the read-only attribute (removes every write permission; without
+// it, the owner may write again). Other attribute bits have no effect.
+bool set_file_attributes(const char *path, uint32_t attributes);
+// Size and space available to this user of the file system holding path
+// (the working directory for an empty or null path).
+bool get_disk_space(const char *path, uint64_t *total_bytes, uint64_t *available_bytes);
+
+// Wildcard search in one directory: the pattern is "<dir>/<name pattern>"
+// or a bare name pattern (working directory); '*' matches any run of
+// characters, '?' one, "*.*" everything; no wildcards in the directory
+// part. Matches come sorted by name, "." and ".." included. Names beginning
+// with a dot (other than those two) carry kAttributeHidden.
+struct FindData {
+    char name[256];
+    uint32_t attributes;
+    int64_t size;
+    int64_t creation_time, write_time, access_time;  // seconds since 1970
+};
+struct FindHandle;
+// The first match, or nullptr (2 when nothing matches, 3 when the
+// directory does not exist).
+FindHandle *find_first_file(const char *pattern, FindData *out);
+// The next match; false with 18 at the end.
+bool find_next_file(FindHandle *find, FindData *out);
+void find_close(FindHandle *find);
+
 // Removes every open delete-on-close file; called at termination, and when
 // the library is unloaded. Only the process that opened a file removes it.
 void delete_pending_files();
@@ -212,6 +263,16 @@ void stderr_flush();
 // Sends standard error to `path` in append mode. The file is opened first and
 // standard error is redirected only when that succeeded.
 bool stderr_redirect_append(const char *path);
+
+// ------------------------------------------------------------ keyboard --
+
+// Reads one key from standard input without echo and without waiting for
+// a line end (the terminal is put in that mode for the read and restored).
+// When standard input is not a terminal, reads one byte. False at end of
+// input or on error.
+bool console_read_key(char *key);
+// True when a key (a byte) is waiting on standard input.
+bool console_key_waiting();
 
 // ---------------------------------------------------------- threads --
 
@@ -262,8 +323,18 @@ struct TimeOfDay {
 // Local time (time zone from TZ / the system) and universal time.
 bool get_local_time(TimeOfDay *out);
 bool get_system_time(TimeOfDay *out);
-// Seconds since 1970-01-01 00:00 UTC.
+// Seconds since 1970-01-01 00:00 UTC, and with the fraction of the second.
 int64_t unix_time_seconds();
+bool get_unix_time(int64_t *seconds, int64_t *nanoseconds);
+// Local or universal broken-down time of a moment given in seconds since
+// 1970 (so that both can be derived from one reading).
+bool break_down_time(int64_t seconds, int32_t milliseconds, bool local, TimeOfDay *out);
+// Seconds since 1970 of a local broken-down time (year, month, day, hour,
+// minute, second; other fields ignored; summer time decided by the C
+// library). Out-of-range fields are normalised.
+bool make_local_time(const TimeOfDay &local, int64_t *seconds);
+// Sets the system clock (needs the privilege: 5 without it).
+bool set_local_time(const TimeOfDay &local);
 // Monotonic milliseconds since an arbitrary start (never goes back).
 uint64_t tick_count_ms();
 // A monotonic high-resolution counter and its ticks per second.
@@ -301,6 +372,11 @@ uint32_t control_fp(uint32_t value, uint32_t mask);
 // returns them and clears them.
 uint32_t status_fp();
 uint32_t clear_fp();
+// The raw x87 control and status words, for code whose algorithms name
+// them (the SSE register is not touched by these).
+uint16_t x87_control_word();
+void set_x87_control_word(uint16_t word);
+uint16_t x87_status_word();
 
 // ------------------------------------------- exceptions, console events --
 
@@ -366,6 +442,10 @@ inline constexpr uint32_t kConsoleBreak = 1;
 inline constexpr uint32_t kConsoleClose = 2;
 using ConsoleHandler = bool (*)(uint32_t event);
 void install_console_handler(ConsoleHandler handler);
+
+// The error mode of the original platform (whether critical-error dialogs
+// appear): kept and returned, with no effect here. Returns the previous mode.
+uint32_t set_error_mode(uint32_t mode);
 
 // True when the program has its own handler for the signal (one that is
 // not the default, "ignore", or this layer's).

@@ -104,3 +104,20 @@ TEST(FpControl, UnmaskedExceptionTraps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FpRawWords, X87ControlAndStatus) {
+    uint16_t saved = p::x87_control_word();
+    EXPECT_EQ(saved & 0x3F, 0x3F) << "all x87 exceptions masked at start";
+    p::set_x87_control_word(static_cast<uint16_t>((saved & ~0x0300) | 0x0200));  // 53-bit precision
+    EXPECT_EQ(p::control_fp(0, 0) & p::kFpPrecisionMask, p::kFpPrecision53);
+    p::set_x87_control_word(saved);
+    EXPECT_EQ(p::x87_control_word(), saved);
+    p::clear_fp();
+    EXPECT_EQ(p::x87_status_word() & 0x3F, 0);
+    EXPECT_EQ(p::set_error_mode(1), 0u);
+    EXPECT_EQ(p::set_error_mode(0), 1u);
+}
+
+}  // namespace

@@ -146,6 +146,11 @@ void install_alternate_stack() {
 
 }  // namespace
 
+uint32_t set_error_mode(uint32_t mode) {
+    static volatile int32_t error_mode = 0;
+    return static_cast<uint32_t>(interlocked_exchange(&error_mode, static_cast<int32_t>(mode)));
+}
+
 void install_exception_filter(ExceptionFilter filter) {
     g_filter = filter;
     install_alternate_stack();

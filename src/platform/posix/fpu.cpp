@@ -117,4 +117,10 @@ uint32_t clear_fp() {
     return before;
 }
 
+uint16_t x87_control_word() { return read_x87_control(); }
+
+void set_x87_control_word(uint16_t word) { write_x87_control(word); }
+
+uint16_t x87_status_word() { return read_x87_status(); }
+
 }  // namespace tvkrmd::platform
