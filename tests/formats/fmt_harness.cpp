@@ -237,10 +237,14 @@ status_t Walk::run(uint8_t *format, const std::vector<TestCall> &calls, bool run
         bool complete = false;
         ++calls_made;
         status_t s = for__fmt_xmit(&fs, &ops, &src, &complete);
-        if (s != kSuccess) return s;
+        if (s != kSuccess) {
+            for__fmt_end(&fs);
+            return s;
+        }
         if (complete) {
             completed = true;
             if (!input) end_output_record();
+            for__fmt_end(&fs);
             return kSuccess;
         }
     }
