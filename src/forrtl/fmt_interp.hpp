@@ -124,6 +124,8 @@ struct FmtOps {
     // Transfers one part with the descriptor in fs (code, w, d, e, scale and
     // the mode flags). The width is already chosen; for Q (code 15) w is 0.
     // The part's type code is the mapped one under relaxed type matching.
+    // Returning "output conversion error" (63, severity error) after placing
+    // the field lets the walk go on; the driver keeps it in deferred_status.
     status_t (*transfer)(FmtState *fs, const FmtPart *part, void *context);
     // A literal (code 28: fs->literal, fs->w characters) or $ (code 16).
     status_t (*control)(FmtState *fs, void *context);

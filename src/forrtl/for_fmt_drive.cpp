@@ -12,6 +12,7 @@ namespace {
 
 constexpr status_t kFormatLoop = severe(60);
 constexpr status_t kTypeMismatch = severe(61);
+constexpr status_t kConversionError = error_status(63);
 
 // What the loop does after acting on a stop.
 enum class Next { kContinue, kReturn, kComplete };
@@ -171,7 +172,14 @@ status_t at_data(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *ne
             if (s != kSuccess) return s;
         }
     }
-    return ops->transfer(fs, &part, ops->context);
+    s = ops->transfer(fs, &part, ops->context);
+    // An output conversion error does not end the statement: it is returned
+    // when the statement completes.
+    if (s == kConversionError) {
+        fs->deferred_status = s;
+        return kSuccess;
+    }
+    return s;
 }
 
 status_t act_on_stop(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *next) {

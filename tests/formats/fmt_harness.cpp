@@ -107,12 +107,13 @@ status_t test_transfer(FmtState *fs, const FmtPart *part, void *context) {
     if (fs->code == fc::kQ) return kSuccess;
     if (lub.rec_pos + fs->w > lub.rec_end || fs->w < 0) return severe(66);
     std::string text = tp.label;
-    if (static_cast<int32_t>(text.size()) > fs->w) text = std::string(static_cast<size_t>(fs->w), '*');
+    bool overflow = static_cast<int32_t>(text.size()) > fs->w;
+    if (overflow) text = std::string(static_cast<size_t>(fs->w), '*');
     std::memset(lub.rec_pos, ' ', static_cast<size_t>(fs->w));
     std::memcpy(lub.rec_pos + fs->w - text.size(), text.data(), text.size());
     lub.rec_pos += fs->w;
     if (lub.rec_pos - lub.rec_buf > walk.hwm) walk.hwm = lub.rec_pos - lub.rec_buf;
-    return kSuccess;
+    return overflow ? error_status(63) : kSuccess;  // as output editing reports a field too narrow
 }
 
 status_t test_control(FmtState *fs, void *context) {

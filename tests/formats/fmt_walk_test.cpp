@@ -146,6 +146,16 @@ TEST(FormatWalk, SignAndBlankModes) {
     }
 }
 
+TEST(FormatWalk, OutputConversionErrorIsKeptAndTheWalkGoesOn) {
+    Walk walk;
+    ASSERT_EQ(walk.run_text("(I1,I2)", {{int_item("12"), int_item("3")}}), kSuccess);
+    EXPECT_EQ(walk.records, (Records{"* 3"}));
+    EXPECT_EQ(walk.fs.deferred_status, error_status(63));
+    Walk clean;
+    ASSERT_EQ(clean.run_text("(I1)", {{int_item("1")}}), kSuccess);
+    EXPECT_EQ(clean.fs.deferred_status, kSuccess);
+}
+
 TEST(FormatWalk, LiteralsAndDollarGoToTheStatement) {
     Walk walk;
     ASSERT_EQ(walk.run_text("('ab',I1,$)", {{int_item("1")}}), kSuccess);
