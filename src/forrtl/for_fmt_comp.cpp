@@ -10,7 +10,8 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_comp.hpp"
 #include "forrtl/fmt_compiled.hpp"
-#include "forrtl/stub_formats.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 
 namespace tvkrmd::rtl {
 
@@ -62,10 +63,8 @@ status_t reserve(Compiler &c, uint32_t bytes) {
     if (need <= c.capacity) return kSuccess;
     uint64_t grown = (need + kBufferStep - 1) / kBufferStep * kBufferStep;
     if (grown > 0xFFFFFFFFu) return severe(41);
-    void *block = c.buffer;
-    status_t s = fmt_storage::resize(static_cast<uint32_t>(grown), &block);
+    status_t s = resize_vm(static_cast<uint32_t>(grown), &c.buffer);
     if (s != kSuccess) return s;
-    c.buffer = static_cast<uint8_t *>(block);
     c.capacity = static_cast<uint32_t>(grown);
     return kSuccess;
 }
@@ -416,20 +415,18 @@ status_t for__fmt_compile(const tvkrmd_format_text *text_block, uint8_t **result
     Compiler c{};
     c.text = text_block->text;
     c.length = text_block->length > 0 && text_block->text ? text_block->length : 0;
-    void *block = nullptr;
-    status_t s = fmt_storage::get(kBufferStep, &block);
+    status_t s = get_vm(kBufferStep, &c.buffer);
     if (s != kSuccess) return s;
-    c.buffer = static_cast<uint8_t *>(block);
     c.capacity = kBufferStep;
     s = compile(c);
     if (s != kSuccess) {
-        fmt_storage::release(c.buffer);
+        for_deallocate(c.buffer);
         return s;
     }
     *result = c.buffer;
     return kSuccess;
 }
 
-void for__fmt_free(uint8_t *compiled) { fmt_storage::release(compiled); }
+void for__fmt_free(uint8_t *compiled) { for_deallocate(compiled); }
 
 }  // namespace tvkrmd::rtl

@@ -148,14 +148,16 @@ status_t grow_to(Lub *lub, int64_t target) {
 // Moves the position to `target` (an offset from rec_buf, not before rec_start).
 status_t move_to(FmtState *fs, int64_t target) {
     Lub *lub = fs->lub;
-    if (target > kPositionMax) target = kPositionMax;
     int64_t end = lub->rec_end - lub->rec_buf;
     uint32_t *beyond = beyond_counter(fs);
     if (target > end && !is_input(lub) && output_may_grow(lub)) {
+        // A record longer than 32-bit positions can address cannot be had.
+        if (target > kPositionMax) return kOverflow;
         status_t s = grow_to(lub, target);
         if (s != kSuccess) return s;
         end = lub->rec_end - lub->rec_buf;
     }
+    if (target > kPositionMax) target = kPositionMax;  // held beyond the end: no field fits there
     if (target <= end) {
         lub->rec_pos = lub->rec_buf + target;
         *beyond = 0;

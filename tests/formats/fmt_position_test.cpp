@@ -63,7 +63,7 @@ TEST(FormatPosition, GrowthBeyondThirtyTwoBitsOverflowsTheRecord) {
     Walk walk(40, true);
     EXPECT_EQ(walk.run_text("(A1,2147483647X,A1)", {{char_item("a"), char_item("b")}}), severe(66));
     Walk tab(40, true);
-    EXPECT_EQ(tab.run_text("(A1,T2147483647,A1)", {{char_item("a"), char_item("b")}}), severe(66));
+    EXPECT_EQ(tab.run_text("(A1,T2000,TR2147483000,A1)", {{char_item("a"), char_item("b")}}), severe(66));
 }
 
 // Internal, direct and FIXED records do not grow: a position past the end is
