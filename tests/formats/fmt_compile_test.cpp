@@ -9,6 +9,7 @@
 
 #include "support/child_process.hpp"
 #include "fmt_harness.hpp"
+#include "portlib/vm.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -114,6 +115,14 @@ TEST(CompileBytes, LongLiteralIsSplit) {
     ASSERT_EQ(walk.run(c.format, {{}}), kSuccess);
     ASSERT_EQ(walk.records.size(), 1u);
     EXPECT_EQ(walk.records[0], text);
+}
+
+TEST(CompileStorage, ExhaustedHeapIsReportedAndNothingIsKept) {
+    vm_fail_next(1);
+    Compiled c("(I5)");
+    vm_fail_next(0);
+    EXPECT_EQ(c.status, kStatusNoMemory);
+    EXPECT_EQ(c.format, nullptr);
 }
 
 // ---- Syntax errors ----------------------------------------------------------
