@@ -146,6 +146,12 @@ TEST(FormatWalk, SignAndBlankModes) {
     }
 }
 
+TEST(FormatWalk, DoubledQuoteInALiteralWritesOneQuote) {
+    Walk walk;
+    ASSERT_EQ(walk.run_text("(1X,'IT''S',F8.3)", {{real_item("1.500")}}), kSuccess);
+    EXPECT_EQ(walk.records, (Records{" IT'S   1.500"}));
+}
+
 TEST(FormatWalk, OutputConversionErrorIsKeptAndTheWalkGoesOn) {
     Walk walk;
     ASSERT_EQ(walk.run_text("(I1,I2)", {{int_item("12"), int_item("3")}}), kSuccess);
