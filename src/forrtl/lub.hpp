@@ -112,6 +112,7 @@ inline constexpr uint32_t kStandardMode = 1u << 8;
 inline constexpr uint32_t kPadThisStatement = 1u << 9;
 inline constexpr uint32_t kHasEor = 1u << 12;
 inline constexpr uint32_t kSizeActive = 1u << 13;
+inline constexpr uint32_t kRelaxedTypes = 1u << 16;  // relaxed type matching in formatted transfer
 inline constexpr uint32_t kRecordInProgress = 1u << 19;
 inline constexpr uint32_t kReturnConversionErrors = 1u << 20;
 inline constexpr uint32_t kCompatRecordFormat = 1u << 27;
