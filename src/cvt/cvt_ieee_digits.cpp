@@ -47,15 +47,33 @@ constexpr char kDigitPairs[] =
 
 constexpr int kFastMaxDigits = 18;
 
+// Writes v < 10^8 as exactly 8 digits at p; the halves are independent, so
+// the divisions overlap.
+void put_eight(uint32_t v, char *p) {
+    uint32_t hi = v / 10000, lo = v % 10000;
+    uint32_t a = hi / 100, b = hi % 100, c = lo / 100, d = lo % 100;
+    std::memcpy(p, kDigitPairs + 2 * a, 2);
+    std::memcpy(p + 2, kDigitPairs + 2 * b, 2);
+    std::memcpy(p + 4, kDigitPairs + 2 * c, 2);
+    std::memcpy(p + 6, kDigitPairs + 2 * d, 2);
+}
+
 // Writes v as exactly n digits (leading zeros included) at p.
 void put_digits(uint64_t v, int n, char *p) {
-    while (n >= 2) {
-        uint64_t q = v / 100;
-        std::memcpy(p + n - 2, kDigitPairs + 2 * (v - q * 100), 2);
+    while (n > 8) {
+        uint64_t q = v / 100000000;
+        put_eight(static_cast<uint32_t>(v - q * 100000000), p + n - 8);
         v = q;
+        n -= 8;
+    }
+    uint32_t r = static_cast<uint32_t>(v);
+    while (n >= 2) {
+        uint32_t q = r / 100;
+        std::memcpy(p + n - 2, kDigitPairs + 2 * (r - q * 100), 2);
+        r = q;
         n -= 2;
     }
-    if (n) p[0] = static_cast<char>('0' + v);
+    if (n) p[0] = static_cast<char>('0' + r);
 }
 
 // Binary value m x 2^e2 (m > 0).
@@ -73,6 +91,19 @@ uint64_t bits_at(const uint64_t p[3], int pos) {
         r |= lo >= 0 ? p[i] << lo : p[i] >> -lo;
     }
     return r;
+}
+
+// The decimal exponent n of v: 10^(n-1) <= v < 10^n.
+int decimal_exponent(Binary v) {
+    int s = exact::clz64(v.m);
+    uint64_t M = v.m << s;
+    int L = v.e2 + 63 - s;                                                  // 2^L <= v < 2^(L+1)
+    int n = static_cast<int>((static_cast<int64_t>(L) * 78913) >> 18) + 1;  // the answer or one less
+    const exact::Pow10 &t = exact::pow10(n);
+    int tl = t.exp + 127;  // 2^tl <= 10^n < 2^(tl+1)
+    bool exact_entry = n >= 0 && n <= exact::kPow10ExactMax;
+    bool at_least = L > tl || (L == tl && (M > t.hi || (M == t.hi && t.lo == 0 && exact_entry)));
+    return n + at_least;
 }
 
 enum class Fast { Done, ExponentLow, Unsure };
@@ -191,26 +222,21 @@ int64_t total_digits(int64_t n, int32_t limit, int32_t count, uint32_t flags) {
 uint32_t digits_of(Binary v, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out) {
     const bool fixed = flags & kDigFixed;
     const bool truncate = flags & kDigTruncate;
-    int L = v.e2 + 63 - exact::clz64(v.m);  // 2^L <= v < 2^(L+1)
-    int n = static_cast<int>((static_cast<int64_t>(L) * 78913) >> 18) + 1;  // n or n - 1
+    int n = decimal_exponent(v);
     int64_t P = total_digits(n, limit, count, flags);
-    if (fixed && P < -1) return zero_answer(limit, count, flags, out);
+    if (fixed && (P < 0 || (P == 0 && truncate))) return zero_answer(limit, count, flags, out);
 
-    if (P >= 1 && P <= kFastMaxDigits) {
+    if (P <= kFastMaxDigits) {
         uint64_t D = 0;
-        Fast f = fast_digits(v, n, static_cast<int>(P), truncate, D);
-        if (f == Fast::ExponentLow) {
-            ++n;
-            P = total_digits(n, limit, count, flags);
-            f = P <= kFastMaxDigits ? fast_digits(v, n, static_cast<int>(P), truncate, D) : Fast::Unsure;
-        }
-        if (f == Fast::Done) {
+        if (fast_digits(v, n, static_cast<int>(P), truncate, D) == Fast::Done) {
             if (D == kPow10u64[P]) {  // rounding carried into a new digit
                 ++n;
                 if (fixed && P < limit) ++P;
                 buf[0] = '1';
                 out.count = 1;
                 out.zeros = static_cast<int32_t>(P - 1);
+            } else if (P == 0) {  // rounds to no digit at all
+                return zero_answer(limit, count, flags, out);
             } else {
                 put_digits(D, static_cast<int>(P), buf);
                 out.count = static_cast<int32_t>(P);

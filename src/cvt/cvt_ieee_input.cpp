@@ -24,8 +24,10 @@ constexpr int kMaxDigits = 27;
 
 // What the syntax scan found.
 struct Decimal {
-    u128 w = 0;           // the significant digits kept
-    int kept = 0;         // how many
+    uint64_t head = 0;    // the first 19 significant digits kept
+    uint64_t tail = 0;    // the next ones, up to 27 in all
+    int kept = 0;         // how many digits were kept
+    u128 w = 0;           // all of them, once the scan is done
     int64_t q = 0;        // value = w x 10^q
     bool negative = false;
     bool exp_out_of_range = false;  // more than four significant exponent digits
@@ -91,6 +93,61 @@ int32_t scan_exponent(const char *text, int32_t len, int32_t pos, uint32_t flags
     return pos;
 }
 
+// Whether the 8 bytes at p are all decimal digits, and their value.
+bool eight_digits(const char *p, uint64_t &value) {
+    uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kThrees = 0x3030303030303030ULL;
+    if ((chunk & kHigh) != kThrees || ((chunk + 0x0606060606060606ULL) & kHigh) != kThrees) return false;
+    uint64_t v = chunk - kThrees;  // the first digit in the lowest byte
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    value = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+    return true;
+}
+
+// A run of digits from pos: leading zeros only count positions, the first
+// 27 significant digits are kept, later ones only move the point.
+int32_t digit_run(const char *text, int32_t len, int32_t pos, bool point, Decimal &dec, int64_t &shift) {
+    if (dec.kept == 0) {
+        int32_t start = pos;
+        while (pos < len && text[pos] == '0') ++pos;
+        if (point) shift -= pos - start;
+    }
+    // Locals, not dec's fields: stores through dec could alias the text.
+    uint64_t head = dec.head, tail = dec.tail;
+    int kept = dec.kept;
+    int32_t start = pos;
+    uint64_t eight;
+    while (kept <= 19 - 8 && len - pos >= 8 && eight_digits(text + pos, eight)) {
+        head = head * 100000000 + eight;
+        kept += 8;
+        pos += 8;
+    }
+    while (pos < len && kept < 19) {
+        unsigned digit = static_cast<unsigned char>(text[pos]) - '0';
+        if (digit > 9) break;
+        head = head * 10 + digit;
+        ++kept;
+        ++pos;
+    }
+    while (pos < len && kept < kMaxDigits) {
+        unsigned digit = static_cast<unsigned char>(text[pos]) - '0';
+        if (digit > 9) break;
+        tail = tail * 10 + digit;
+        ++kept;
+        ++pos;
+    }
+    if (point) shift -= pos - start;
+    start = pos;
+    while (pos < len && static_cast<unsigned>(static_cast<unsigned char>(text[pos]) - '0') <= 9) ++pos;
+    if (!point) shift += pos - start;
+    dec.head = head;
+    dec.tail = tail;
+    dec.kept = kept;
+    return pos;
+}
+
 // The syntax of a real field. Returns the reader status of the syntax alone
 // (0 or 3) and the position after the last character consumed.
 uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, Decimal &dec,
@@ -109,13 +166,13 @@ uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flag
     int64_t exp_value = 0;
     for (; pos < len; ++pos) {
         char c = text[pos];
-        int digit = -1;
         if (is_digit(c)) {
-            digit = c - '0';
+            any_digit = true;
+            pos = digit_run(text, len, pos, point, dec, shift) - 1;
+            continue;
         } else if (c == ' ') {
             if (flags & CVT_IEEE_IN_SKIP_BLANKS) continue;
             if (!(flags & CVT_IEEE_IN_BLANK_ZERO)) break;
-            digit = 0;
         } else if (c == '\t') {
             if (!(flags & CVT_IEEE_IN_SKIP_TABS)) break;
             continue;
@@ -160,11 +217,16 @@ uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flag
             }
             break;
         }
+        // A blank read as a zero digit.
         any_digit = true;
-        if (dec.kept == 0 && digit == 0) {
+        if (dec.kept == 0) {
+            if (point) --shift;
+        } else if (dec.kept < 19) {
+            dec.head *= 10;
+            ++dec.kept;
             if (point) --shift;
         } else if (dec.kept < kMaxDigits) {
-            dec.w = dec.w * 10 + static_cast<unsigned>(digit);
+            dec.tail *= 10;
             ++dec.kept;
             if (point) --shift;
         } else if (!point) {
@@ -172,6 +234,11 @@ uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flag
         }
     }
     consumed = pos;
+    dec.w = dec.head;
+    if (dec.kept > 19) {
+        static constexpr uint64_t kTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        dec.w = dec.w * kTen[dec.kept - 19] + dec.tail;
+    }
     if (!point) shift -= d;
     if (has_exp)
         shift += exp_value - ((flags & CVT_IEEE_IN_SCALE_WITH_EXP) ? k : 0);

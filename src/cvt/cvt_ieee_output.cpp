@@ -201,23 +201,14 @@ void apply_scale(Value &v, int64_t k) {
     }
 }
 
-uint32_t f_form(Value v, int32_t w, int64_t k, int64_t d, int32_t int_limit, uint32_t flags, char *out) {
-    if (w <= 0) return CVT_IEEE_OVERFLOW;
-    if (k != 0) {
-        apply_scale(v, k);
-        // A value scaled past the largest finite one has no F form.
-        if (v.value_class() == kClassInfinity) return overflow(out, w);
-    }
-    char buf[kDigitBufferSize];
-    DigitString ds;
-    uint32_t st = digits(v, w, d, kDigFixed, buf, ds);
-    if (st == kDigNaN || st == kDigInfinity) return write_special(st == kDigNaN, v.negative(), w, flags, out);
-    if (st != kDigOk && st != kDigZero) return overflow(out, w);
-    bool zero = st == kDigZero;
+// The F layout of a digit string: d fraction digits, the point, the integer
+// digits (or a 0 when there is room), the sign.
+uint32_t f_layout(const char *buf, DigitString &ds, bool zero, bool negative, int32_t w, int64_t d,
+                  int32_t int_limit, uint32_t flags, char *out) {
     int64_t n = zero ? 0 : ds.exponent;
     if (zero) ds.count = 0;
     int64_t ints = n > 0 ? n : 0;
-    bool neg = !zero && v.negative();
+    bool neg = !zero && negative;
     bool sign = neg || (flags & CVT_IEEE_OUT_PLUS);
     int64_t len = d + 1 + ints + sign;
     if (len > w || (int_limit > 0 && ints > int_limit)) return overflow(out, w);
@@ -232,6 +223,21 @@ uint32_t f_form(Value v, int32_t w, int64_t k, int64_t d, int32_t int_limit, uin
     *p++ = '.';
     emit(p, buf, ds, n, d);
     return CVT_IEEE_OK;
+}
+
+uint32_t f_form(Value v, int32_t w, int64_t k, int64_t d, int32_t int_limit, uint32_t flags, char *out) {
+    if (w <= 0) return CVT_IEEE_OVERFLOW;
+    if (k != 0) {
+        apply_scale(v, k);
+        // A value scaled past the largest finite one has no F form.
+        if (v.value_class() == kClassInfinity) return overflow(out, w);
+    }
+    char buf[kDigitBufferSize];
+    DigitString ds;
+    uint32_t st = digits(v, w, d, kDigFixed, buf, ds);
+    if (st == kDigNaN || st == kDigInfinity) return write_special(st == kDigNaN, v.negative(), w, flags, out);
+    if (st != kDigOk && st != kDigZero) return overflow(out, w);
+    return f_layout(buf, ds, st == kDigZero, v.negative(), w, d, int_limit, flags, out);
 }
 
 // F form of G editing, in the field shortened by the exponent's positions,
@@ -278,6 +284,27 @@ uint32_t g_form(const Value &v, int32_t w, int64_t k, int64_t d, int32_t int_lim
         ++n;
     } else if (n == -1) {
         return e_form(v, w, k, d, e, flags, out);
+    }
+    // Without a carry the F form shows the first d significant digits. They
+    // follow from the digits at hand unless these were rounded up into a
+    // ...5000 tail: rounding once more would then round twice.
+    int64_t fw = w - shorten;
+    if (!carry && d >= 1 && d < fw && d + 1 < ds.count) {
+        bool tie_tail = buf[d] == '5';
+        for (int64_t i = d + 1; tie_tail && i < ds.count; ++i) tie_tail = buf[i] == '0';
+        if (!tie_tail) {
+            if (buf[d] >= '5') {
+                int64_t i = d - 1;
+                while (buf[i] == '9') buf[i--] = '0';  // stops: not all of the first d are 9
+                ++buf[i];
+            }
+            ds.count = static_cast<int32_t>(d);
+            uint32_t st = f_layout(buf, ds, false, v.negative(), static_cast<int32_t>(fw), d - n, int_limit, flags,
+                                   out);
+            if (st == CVT_IEEE_OVERFLOW) return overflow(out, w);
+            std::memset(out + fw, ' ', static_cast<size_t>(shorten));
+            return st;
+        }
     }
     return g_as_f(v, w, shorten, d - n, int_limit, flags, out);
 }
