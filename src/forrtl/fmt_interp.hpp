@@ -25,6 +25,7 @@
 #pragma once
 #include <cstdint>
 
+#include "forrtl/desc_item.hpp"
 #include "forrtl/fmt_compiled.hpp"
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
@@ -113,6 +114,20 @@ struct FmtItemSource {
     // transferable item remains.
     status_t (*skip_empty)(FmtItemSource *src, int32_t *what);
 };
+
+// The item source of one call over its descriptor and argument streams
+// (parsed with for__desc_item, elements and complex halves enumerated in
+// storage order). Start it with for__fmt_desc_source and pass &source to
+// for__fmt_xmit; it holds the current item, so it must stay in place (not
+// be copied) while the call runs.
+struct FmtDescSource {
+    FmtItemSource source;
+    DescCursor cursor;
+    IoItem item;
+    ElementWalk walk;
+    bool have_item;
+};
+void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args);
 
 // Why a record ends (FmtOps::next_record).
 enum FmtRecordCause : int32_t { kFmtRecordSlash = 0, kFmtRecordReversion = 1 };
