@@ -222,10 +222,10 @@ status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat);
 // "r*value" or "r*" (r null values); digits is the text before the '*'.
 status_t scan_repeat(Scan &s, ItemWants wants, const char *digits, char *star, Value *value) {
     if (digits == star) return kSyntaxError;
-    uint32_t count = 0;
+    uint64_t count = 0;
     for (const char *d = digits; d < star; ++d) {
         if ((class_of(*d) & kDigit) == 0) return kSyntaxError;
-        count = count * 10 + static_cast<uint32_t>(*d - '0');
+        count = count * 10 + static_cast<uint64_t>(*d - '0');
         if (count > 0x7FFFFFFFu) return kConversionError;
     }
     if (count == 0) return kSyntaxError;
@@ -238,7 +238,7 @@ status_t scan_repeat(Scan &s, ItemWants wants, const char *digits, char *star, V
     } else if (status_t st = scan_form(s, wants, value, true)) {
         return st;
     }
-    save_repeat(s.work, *value, count - 1);
+    save_repeat(s.work, *value, static_cast<uint32_t>(count - 1));
     return kSuccess;
 }
 
