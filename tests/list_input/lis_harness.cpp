@@ -97,7 +97,11 @@ void fill_marker(ListItems::Slot &slot) {
         case 48: { double d = -7; std::memcpy(p, &d, 8); break; }
         case 28: { float f[2] = {-7, -7}; std::memcpy(p, f, 8); break; }
         case 40: { double d[2] = {-7, -7}; std::memcpy(p, d, 16); break; }
-        default: { int64_t v = -7; std::memcpy(p, &v, static_cast<size_t>(slot.elem_size)); break; }
+        default: {
+            int64_t v = -7;
+            std::memcpy(p, &v, static_cast<size_t>(std::min(slot.elem_size, 8)));
+            break;
+        }
         }
     }
 }
