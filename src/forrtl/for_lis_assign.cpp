@@ -30,6 +30,10 @@ ValueKind kind_for_number(const Value &value) {
     return looks_logical(value.text, value.length) ? kValueLogical : kValueNumeric;
 }
 
+NumericForm form_of(const Value &value) {
+    return value.form != kFormUnchecked ? value.form : numeric_form(value.text, value.length);
+}
+
 // Optional sign and 1 to 18 digits: the common integer token, whose value
 // always fits 64 bits.
 inline bool plain_integer(const char *text, int32_t length, bool allow_sign, int64_t *out) {
@@ -110,9 +114,17 @@ status_t integer_by_editing(const char *text, int32_t length, int32_t type, int3
 // A numeric token into an integer or logical item: integers of integer form
 // by I editing, everything else through a REAL*8 truncated toward zero.
 status_t number_into_integral(const Value &value, int32_t type, int32_t size, char *element) {
-    bool integer_form = false;
-    if (!numeric_token_valid(value.text, value.length, &integer_form)) return kSyntaxError;
-    if (integer_form && is_integer_type(type)) return integer_by_editing(value.text, value.length, type, size, element);
+    int64_t plain = 0;
+    if (is_integer_type(type) && !type_info(type).is_unsigned && value.kind == kValueNumeric &&
+        plain_integer(value.text, value.length, true, &plain)) {
+        const Range range = integer_range(type);
+        store_low_bytes(plain >= range.low && plain <= range.high ? plain : 0, size, element);
+        return plain >= range.low && plain <= range.high ? kSuccess : kConversionError;
+    }
+    const NumericForm form = form_of(value);
+    if (form == kFormInvalid) return kSyntaxError;
+    if (form == kFormInteger && is_integer_type(type))
+        return integer_by_editing(value.text, value.length, type, size, element);
     double real = 0.0;
     if (!read_double(value.text, value.length, &real)) return kConversionError;
     store_truncated(real, size, element);
@@ -186,8 +198,20 @@ status_t assign_real(const Value &value, int32_t type, char *element) {
     if (!ieee_format(format)) return kTypeMismatch;
     switch (kind_for_number(value)) {
     case kValueNumeric: {
-        bool integer_form = false;
-        if (!numeric_token_valid(value.text, value.length, &integer_form)) return kSyntaxError;
+        // A token that begins with a digit, sign or point and that the reader
+        // accepts always satisfies the numeric-token rule, so the rule is
+        // only consulted when the reader refuses the token or when its first
+        // character could be skipped by the reader as white space.
+        const char first = value.text[0];
+        const bool plain_start = (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.';
+        if (plain_start && value.form == kFormUnchecked) {
+            char result[8];
+            if (read_real(value.text, value.length, format, result) == kSuccess) {
+                std::memcpy(element, result, format == kFloatIeeeSingle ? 4 : 8);
+                return kSuccess;
+            }
+        }
+        if (form_of(value) == kFormInvalid) return kSyntaxError;
         return read_real(value.text, value.length, format, element);
     }
     case kValueLogical: {

@@ -36,25 +36,31 @@ void end_statement_storage(Lub *lub, StmtWork *work) {
     if (is_internal(lub)) for__internal_close(lub, false);
 }
 
+// One element: 0 with the element assigned or left alone (a null value, a
+// slash), or the status that ends the statement.
+inline status_t read_element(Lub *lub, StmtWork *work, lis::ItemWants wants, const IoItem &item, char *element) {
+    lis::Value value;
+    status_t st = lis::next_value(lub, work, wants, &value);
+    if (st != kSuccess || value.kind == lis::kValueNull) return st;
+    return lis::assign_value(value, item, element, wants.standard);
+}
+
 status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+    // An item passed by value has no storage to read into.
+    if (item.by_value) return kStatusInvalidArgument;
     const lis::ItemWants wants{is_character_type(item.type_code), (lub->flags2 & f2::kStandardMode) != 0};
-    ElementWalk walk;
-    walk_start(&walk, item);
-    char *element = nullptr;
-    while (walk_next(&walk, &element)) {
-        lis::Value value;
-        status_t st = lis::next_value(lub, work, wants, &value);
-        if (st == kSuccess) {
-            if (work->flags & kWorkOver) return kSuccess;  // a slash: the rest keep their values
-            if (value.kind == lis::kValueNull) continue;
-            st = lis::assign_value(value, item, element, wants.standard);
-        }
-        if (st != kSuccess) {
-            end_statement_storage(lub, work);
-            return st;
-        }
+    status_t st = kSuccess;
+    if (!is_array_class(item.array.item_class)) {
+        st = read_element(lub, work, wants, item, item.address);
+    } else {
+        ElementWalk walk;
+        walk_start(&walk, item);
+        char *element = nullptr;
+        while (st == kSuccess && (work->flags & kWorkOver) == 0 && walk_next(&walk, &element))
+            st = read_element(lub, work, wants, item, element);
     }
-    return kSuccess;
+    if (st != kSuccess) end_statement_storage(lub, work);
+    return st;
 }
 
 // After the last item the rest of the record is ignored.

@@ -43,8 +43,21 @@ enum ValueKind : uint32_t {
     kValueComplex,      // "(" real "," imaginary ")": both parts' texts
 };
 
+// The form of a numeric token by the numeric-token rule: only digits, signs,
+// one decimal point and one exponent letter (D, E, Q in either case, not
+// first); a token whose first character after an optional sign begins the
+// words NaN or Infinity is left to the real reader.
+enum NumericForm : uint32_t {
+    kFormUnchecked = 0,  // not judged yet
+    kFormInteger,        // neither point nor exponent
+    kFormReal,
+    kFormWord,           // NaN or Infinity, as the real reader judges
+    kFormInvalid,
+};
+
 struct Value {
     ValueKind kind;
+    NumericForm form;  // numeric tokens
     const char *text;
     int32_t length;
     int32_t real_length;  // complex: text[0..real_length) is the real part, the rest the imaginary part
@@ -69,11 +82,8 @@ status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value);
 // Frees the scratch buffer (completion and every error exit).
 void scan_end(StmtWork *work);
 
-// The numeric-token rule: only digits, signs, one decimal point and one
-// exponent letter (D, E, Q in either case, not first), or a signed NaN or
-// Infinity word, which the real reader judges. `integer_form` is true when
-// the token has neither point nor exponent nor word.
-bool numeric_token_valid(const char *text, int32_t length, bool *integer_form);
+// The form of a token by the numeric-token rule.
+NumericForm numeric_form(const char *text, int32_t length);
 
 // True when the text is a logical token by its first characters: T, t, F, f,
 // or a point followed by one of them.
