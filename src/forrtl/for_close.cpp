@@ -91,14 +91,15 @@ status_t apply_disposition(uint32_t disposition, Lub *lub) {
         if (scratch) result = kInconsistent;
         break;
     case kDispDelete: mark_delete(); break;
+    // A scratch file is gone with its handle: there is nothing to print or run.
     case kDispPrint:
     case kDispSubmit:
-        if (scratch) result = kInconsistent;
+        if (scratch) return kInconsistent;
         lub->flags1 |= disposition == kDispPrint ? cf::kPrintAtClose : cf::kSubmitAtClose;
         break;
     case kDispPrintDelete:
     case kDispSubmitDelete:
-        if (scratch) result = kInconsistent;
+        if (scratch) return kInconsistent;
         mark_delete();
         lub->flags1 |= disposition == kDispPrintDelete ? cf::kPrintAtClose : cf::kSubmitAtClose;
         break;
