@@ -352,9 +352,13 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
     if (lub->carriage == kCarriageFortran && lub->console != nullptr &&
         for__end_open_line(lub, true) != kSuccess)
         note(kCloseError);
-    if (has(lub->flags1, f1::kFormatted) && lub->console != nullptr) {
-        lub->console->deferred = 0;
-        lub->console->input_pending = 0;
+    // Only FORMATTED units are given a shared file record; one found on
+    // another unit is let go all the same.
+    if (lub->console != nullptr) {
+        if (has(lub->flags1, f1::kFormatted)) {
+            lub->console->deferred = 0;
+            lub->console->input_pending = 0;
+        }
         if (lub->console->deferred_owner == lub) lub->console->deferred_owner = nullptr;
         if (lub->console->line_owner == lub) lub->console->line_owner = nullptr;
         note(for__console_detach(lub));

@@ -41,7 +41,7 @@ constinit volatile int32_t g_termination_guard = 0;
 // The program's arguments.
 constinit int32_t g_argc = 0;
 constinit char **g_argv = nullptr;
-constinit bool g_argv_owned = false;
+constinit bool g_argv_own = false;  // the program passed its own vector
 
 constinit SavedExceptionArea *g_saved_area = nullptr;
 
@@ -76,31 +76,14 @@ void free_saved_area() {
 }
 
 void keep_arguments(int32_t argc, char **argv) {
-    if (g_argv_owned) for_deallocate(g_argv);
-    g_argc = argc;
+    g_argc = argc < 0 ? 0 : argc;
     g_argv = argv;
-    g_argv_owned = false;
+    g_argv_own = true;
 }
 
-void choose_arguments(const int32_t *argc, char **argv) {
-    if (argc != nullptr) {
-        keep_arguments(*argc, argv);
-        return;
-    }
-    if (pf::argument_count() > 0) {
-        g_argc = pf::argument_count();
-        g_argv = nullptr;  // read through the platform
-        return;
-    }
-    // No vector anywhere: this host has no command line text beyond it.
-    int32_t count = 0;
-    char **vector = nullptr;
-    if (split_command_line("", &count, &vector) == kSuccess) {
-        g_argc = count;
-        g_argv = vector;
-        g_argv_owned = true;
-    }
-}
+// Without a vector of the program's, the platform's arguments are read when
+// asked for (at load time the platform may not have captured them yet).
+bool platform_arguments() { return !g_argv_own && pf::argument_count() > 0; }
 
 // Control-C and control-BREAK go to the program's own handler when it has
 // one; otherwise, and always for window-CLOSE, the event is reported and the
@@ -208,11 +191,14 @@ void end_program(uint32_t code) {
 
 SavedExceptionArea *saved_exception_area() { return g_saved_area; }
 
-int32_t for__arg_count() { return g_argc; }
+// This host has no command line beyond the vector, so the splitter's
+// fallback never finds arguments that the platform did not.
+int32_t for__arg_count() { return platform_arguments() ? pf::argument_count() : g_argc; }
 
 const char *for__arg_value(int32_t index) {
-    if (index < 0 || index >= g_argc) return nullptr;
-    return g_argv != nullptr ? g_argv[index] : pf::argument(index);
+    if (platform_arguments()) return pf::argument(index);
+    if (index < 0 || index >= g_argc || g_argv == nullptr) return nullptr;
+    return g_argv[index];
 }
 
 status_t split_command_line(const char *line, int32_t *argc, char ***argv) {
@@ -289,7 +275,7 @@ TVKRMD_API int32_t for_rtl_init_(int32_t *argc, char **argv) {
     if (env_switch_is_true(platform::environment_value("FOR_NOERROR_DIALOGS")))
         platform::set_error_mode(0x8003u);  // no critical-error, fault or open-file dialogs
     platform::clear_fp();
-    choose_arguments(argc, argv);
+    if (argc != nullptr) keep_arguments(*argc, argv);
     return 0;
 }
 
