@@ -53,6 +53,8 @@ TEST(IeeeInput, FieldForms) {
         {"15", 2, 0, 0, 0.15, 0},    // no exponent: the scale factor divides
         {"1.5E1", 2, 0, 0, 15.0, 0}, // an exponent overrides the scale factor
         {"1.5E1", 2, 0, CVT_IEEE_IN_SCALE_WITH_EXP, 0.15, 0},
+        {"15E1", 0, 1, 0, 15.0, 0},   // d counts with an exponent too
+        {"1.5", 2, 0, 0, 0.015, 0},
         {"1.5-3", 0, 0, 0, 0.0015, 0},
         {"1.5+3", 0, 0, 0, 1500.0, 0},
         {"1.5D3", 0, 0, 0, 1500.0, 0},
