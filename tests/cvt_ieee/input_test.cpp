@@ -196,8 +196,13 @@ TEST(IeeeInput, TwentySevenDigitRule) {
         {"0.000000000000000000000000000001234567890123456789012345678", 0, 0, 0,
          1.23456789012345678901234567e-30, 0},
     });
-    // Exactly halfway with few digits: the slow path rounds half up.
-    run({{"9007199254740993", 0, 0, 0, 9007199254740994.0, 0}});
+    // Exact ties: one floating operation (up to 16 digits, small exponents)
+    // rounds to even; the multi-word path rounds half up.
+    run({
+        {"9007199254740993", 0, 0, 0, 9007199254740994.0, 0},
+        {"5e22", 0, 0, 0, 4.9999999999999996e22, 0},
+        {"5.0000000000000000e22", 0, 0, 0, 5.0000000000000004e22, 0},
+    });
 }
 
 TEST(IeeeInput, ZeroLengthAndNegativeLength) {
