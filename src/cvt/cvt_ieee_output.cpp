@@ -196,6 +196,7 @@ uint32_t en_form(const Value &v, int32_t w, int64_t d, int32_t e, uint32_t flags
 // Multiplies by 10 (k > 0) or 0.1 (k < 0) |k| times in the value's own
 // precision, as the scale factor of F editing asks.
 void apply_scale(Value &v, int64_t k) {
+    if (v.value_class() == kClassZero) return;
     for (; k > 0; --k) {
         if (v.single) v.f = v.f * 10.0f; else v.d = v.d * 10.0;
         if (v.single ? (v.f - v.f != 0.0f) : (v.d - v.d != 0.0)) return;  // reached infinity

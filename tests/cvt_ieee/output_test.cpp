@@ -293,7 +293,7 @@ TEST(IeeeOutput, ArgumentErrorsAndContradictoryForms) {
 // No combination of w, d and e writes outside the field or needs more than
 // the fixed work area.
 TEST(IeeeOutput, LargeCountsStayInsideTheField) {
-    const double values[] = {1.0, -0.1, 1.0e300, 5e-324, 123.456};
+    const double values[] = {1.0, -0.1, 1.0e300, 5e-324, 123.456, 0.0};
     for (double v : values) {
         for (uint32_t form : {E, F, G, EN, ES, E | EXP}) {
             SCOPED_TRACE(form);
