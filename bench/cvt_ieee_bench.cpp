@@ -54,7 +54,7 @@ struct FormatCase {
     uint32_t flags;
     std::chars_format format;
     int precision;           // to_chars precision giving the same digits
-    const char *printf_spec;
+    const char *printf_format;
     const std::vector<double> *values;
 };
 
@@ -85,7 +85,7 @@ void bench_format(const FormatCase &c) {
         char out[64];
         uint64_t sum = 0;
         for (double x : v) {
-            int n = std::snprintf(out, sizeof out, c.printf_spec, x);
+            int n = std::snprintf(out, sizeof out, c.printf_format, x);
             sum += static_cast<unsigned char>(out[n - 1]);
         }
         return sum;
