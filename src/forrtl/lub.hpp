@@ -112,6 +112,7 @@ inline constexpr uint32_t kStandardMode = 1u << 8;
 inline constexpr uint32_t kPadThisStatement = 1u << 9;
 inline constexpr uint32_t kHasEor = 1u << 12;
 inline constexpr uint32_t kSizeActive = 1u << 13;
+inline constexpr uint32_t kRelaxedTypes = 1u << 16;  // relaxed type matching in formatted transfer
 inline constexpr uint32_t kRecordInProgress = 1u << 19;
 inline constexpr uint32_t kReturnConversionErrors = 1u << 20;
 inline constexpr uint32_t kCompatRecordFormat = 1u << 27;
@@ -123,6 +124,7 @@ inline constexpr uint32_t kBinary = 1u << 30;
 namespace f3 {
 inline constexpr uint32_t kShareMask = 0xFu;
 inline constexpr uint32_t kWideIntegers = 1u << 11;
+inline constexpr uint32_t kEndMarkerOwed = 1u << 12;  // a blocked unformatted file owes its end marker
 inline constexpr uint32_t kNonzeroIsTrue = 1u << 14;
 }  // namespace f3
 
@@ -137,6 +139,8 @@ struct Lub {
     int32_t lock_owner;  // thread id of the holder, -1 when free
     int32_t lock_held;
     int32_t lock_waiters;  // threads between the bucket lookup and taking the lock
+    int32_t lock_unlinked; // set (under the lock) when freed: a waiter that wakes retries
+    int32_t lock_mutex_taken;  // the holder waited on lock_mutex
 
     Lub *next_lub;  // hash chain (units >= 100) or the internal-file stack
     uint32_t reset_keep;
@@ -146,7 +150,7 @@ struct Lub {
     char *rec_pos;
     char *rec_end;
     char *rec_start;
-    uint32_t rec_hwm;
+    uint32_t rec_hwm;  // high-water mark as a byte offset from rec_buf; 0 = none
     char *next_rec;
 
     void *assoc_var;
@@ -202,6 +206,10 @@ struct Lub {
     char *qualified_names;
     uint32_t qualified_capacity;
     int64_t file_position;  // byte offset of rec_buf's first byte in the file (input)
+
+    // Storage of the statement work block of an external unit (stmt_ctx
+    // points here while a statement runs).
+    uintptr_t work_words[10];
 };
 
 }  // namespace tvkrmd::rtl

@@ -1,8 +1,12 @@
 // OS error numbers: the per-thread "last error", the mapping from errno to
 // the Windows numbering the library reports, and the English system texts.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "platform/platform.hpp"
+#include "platform/posix/posix_internal.hpp"
 
 namespace tvkrmd::platform {
 namespace {
@@ -29,7 +33,7 @@ constexpr ErrnoMapping kErrnoMap[] = {
     {ENODEV, kErrorFileNotFound},     {ELOOP, kErrorInvalidName},
     {EIO, kErrorGenFailure},          {EAGAIN, kErrorNoData},
     {ENOSYS, kErrorCallNotImplemented}, {EOPNOTSUPP, kErrorNotSupported},
-    {EXDEV, kErrorNotSupported},      {E2BIG, kErrorInvalidParameter},
+    {EXDEV, kErrorNotSupported},      {ECHILD, kErrorInvalidHandle},      {E2BIG, kErrorInvalidParameter},
 };
 
 struct SystemText {
@@ -89,6 +93,36 @@ uint32_t error_from_errno(int err) {
     for (const auto &m : kErrnoMap)
         if (m.err == err) return m.code;
     return kErrorGenFailure;
+}
+
+bool fail_with_errno() {
+    t_last_error = error_from_errno(errno);
+    return false;
+}
+
+uint32_t error_for_path(const char *path, int err) {
+    if (err != ENOENT || path == nullptr || *path == '\0') return error_from_errno(err);
+    // A missing file is 2; a missing directory on the way to it is 3.
+    const char *slash = strrchr(path, '/');
+    if (slash == nullptr || slash == path) return kErrorFileNotFound;
+    size_t length = static_cast<size_t>(slash - path);
+    char parent[kMaxPath];
+    if (length >= sizeof parent) return kErrorFilenameExcedRange;
+    memcpy(parent, path, length);
+    parent[length] = '\0';
+    struct stat info;
+    if (stat(parent, &info) != 0 || !S_ISDIR(info.st_mode)) return kErrorPathNotFound;
+    return kErrorFileNotFound;
+}
+
+bool fail_with_path_errno(const char *path) {
+    t_last_error = error_for_path(path, errno);
+    return false;
+}
+
+bool fail_with(uint32_t code) {
+    t_last_error = code;
+    return false;
 }
 
 const char *system_text(uint32_t code) {

@@ -1,0 +1,91 @@
+// Processes: starting programs with an argument vector, running a user's
+// command through the shell, and ending this process.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.hpp"
+#include "platform/posix/posix_internal.hpp"
+
+extern char **environ;
+
+namespace tvkrmd::platform {
+namespace {
+
+// The child starts with default SIGPIPE (ignored here, and an ignored signal
+// survives exec), default interrupts and an empty signal mask, whatever
+// this process blocked around the call.
+bool spawn(const char *file, char *const argv[], bool search_path, Process *out) {
+    posix_spawnattr_t attr;
+    int rc = posix_spawnattr_init(&attr);
+    if (rc != 0) return fail_with(error_from_errno(rc));
+    sigset_t defaults, empty;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGABRT);
+    sigemptyset(&empty);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &empty);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    fflush(nullptr);  // buffered output must not appear after the child's
+    pid_t pid = -1;
+    rc = search_path ? posix_spawnp(&pid, file, nullptr, &attr, argv, environ)
+                     : posix_spawn(&pid, file, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return fail_with(error_from_errno(rc));
+    out->pid = pid;
+    return true;
+}
+
+}  // namespace
+
+bool create_process(const char *const argv[], Process *out) {
+    if (argv == nullptr || argv[0] == nullptr || argv[0][0] == '\0' || out == nullptr)
+        return fail_with(kErrorInvalidParameter);
+    return spawn(argv[0], const_cast<char *const *>(argv), true, out);
+}
+
+bool wait_process(Process p, uint32_t *exit_code) {
+    int status = 0;
+    pid_t rc;
+    do {
+        rc = waitpid(p.pid, &status, 0);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) return fail_with_errno();
+    uint32_t code = 0;
+    if (WIFEXITED(status))
+        code = static_cast<uint32_t>(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        code = 128u + static_cast<uint32_t>(WTERMSIG(status));
+    if (exit_code != nullptr) *exit_code = code;
+    return true;
+}
+
+bool run_shell_command(const char *command, uint32_t *exit_code) {
+    if (command == nullptr) return fail_with(kErrorInvalidParameter);
+    // Running the user's command line is the feature: it goes to the shell
+    // as one argument, unchanged.
+    const char *argv[] = {"sh", "-c", command, nullptr};
+    Process p;
+    if (!spawn("/bin/sh", const_cast<char *const *>(argv), false, &p)) return false;
+    return wait_process(p, exit_code);
+}
+
+void exit_process(uint32_t code) {
+    fflush(nullptr);
+    exit(static_cast<int>(code & 0xFFu));
+}
+
+void abort_process() { abort(); }
+
+void raise_debug_exception(uint32_t) { raise(SIGTRAP); }
+
+uint32_t current_process_id() { return static_cast<uint32_t>(getpid()); }
+
+}  // namespace tvkrmd::platform

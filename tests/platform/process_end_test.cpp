@@ -1,0 +1,53 @@
+// Ending the process: exit codes, abort and the debug exception.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+
+#include "platform/platform.hpp"
+#include "support/child_process.hpp"
+
+namespace p = tvkrmd::platform;
+using tvkrmd::test::run_in_child;
+
+namespace {
+
+TEST(ExitProcess, CodeIsTheLowByteAndStdioIsFlushed) {
+    struct Case {
+        uint32_t code;
+        int expected;
+    } cases[] = {{0, 0}, {3, 3}, {255, 255}, {256 + 7, 7}, {0xFFFFFF00u, 0}};
+    for (const auto &c : cases) {
+        auto result = run_in_child([&] {
+            printf("pending");  // buffered: stdout is a pipe
+            p::exit_process(c.code);
+        });
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.exit_code, c.expected) << c.code;
+        EXPECT_EQ(result.out, "pending");
+    }
+}
+
+TEST(AbortProcess, EndsWithSigabrtEvenWhenBlocked) {
+    auto result = run_in_child([] {
+        p::SignalMask saved{};
+        p::block_interrupts(&saved);
+        p::abort_process();
+    });
+    EXPECT_EQ(result.signal, SIGABRT);
+}
+
+TEST(DebugException, EndsTheProcessUnlessHandled) {
+    auto unhandled = run_in_child([] { p::raise_debug_exception(0x80000003u); });
+    EXPECT_EQ(unhandled.signal, SIGTRAP);
+
+    auto handled = run_in_child([] {
+        signal(SIGTRAP, [](int) { fputs("handler\n", stderr); });
+        p::raise_debug_exception(0x80000003u);
+        fputs("returned\n", stderr);
+    });
+    EXPECT_EQ(handled.exit_code, 0);
+    EXPECT_EQ(handled.err, "handler\nreturned\n");
+}
+
+}  // namespace
