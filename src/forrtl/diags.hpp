@@ -27,7 +27,14 @@ enum IoDisposition : int { kIoKeep = 0, kIoRelease = 1, kIoConnectFailed = 2, kI
 // as a signed 16-bit value widened to 32 bits.
 int32_t for__io_return(int disposition, status_t status, status_t iostat_status, Lub *lub);
 
-// The report writer (both report formats).
+// The report writer (both report formats). from_catalog: the message is the
+// catalog text of status_or_severity; otherwise `text` is the message and
+// status_or_severity a severity code 0..3. override_number: the low 16 bits
+// of `number` are shown instead of the status's. report_class and
+// second_format select the second format, `extra` (may be null) follows the
+// class text there. use_list: the printf arguments are *arg_list, else they
+// follow nargs; with nargs 0 the message is shown as is. A severe report
+// ends the process.
 void for__report(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
                  const char *text, int report_class, bool second_format, const char *extra, bool use_list,
                  va_list *arg_list, int nargs, ...);
@@ -35,8 +42,19 @@ void for__report(bool from_catalog, uint32_t status_or_severity, bool override_n
 // Writes "<prefix>: <system text of code>" CR LF to standard error.
 void for__print_os_error(const char *prefix, uint32_t code);
 
-// Reports an internal consistency failure at a source position.
-#define TVKRMD_INTERNAL_CHECK_FAILED() \
-    ::tvkrmd::rtl::for__signal_error(::tvkrmd::severe(8), 2, __FILE__, __LINE__)
+// Reports "internal consistency check failure" (8, severe: does not return)
+// with the short module name of `source_file` (for example
+// "forrtl/build/for_open" for src/forrtl/for_open.cpp) and the line.
+[[noreturn]] void for__internal_check_failed(const char *source_file, int line);
+
+// Writes the short module name of a source path into `out` (size bytes).
+void module_name(const char *source_file, char *out, unsigned size);
+
+// The boolean environment switch test: true when the value begins with T, t,
+// Y or y, or is a nonzero number. A null value is false.
+bool env_switch_is_true(const char *value);
+
+// Reports an internal consistency failure at the current source position.
+#define TVKRMD_INTERNAL_CHECK_FAILED() ::tvkrmd::rtl::for__internal_check_failed(__FILE__, __LINE__)
 
 }  // namespace tvkrmd::rtl

@@ -123,6 +123,7 @@ inline constexpr uint32_t kBinary = 1u << 30;
 namespace f3 {
 inline constexpr uint32_t kShareMask = 0xFu;
 inline constexpr uint32_t kWideIntegers = 1u << 11;
+inline constexpr uint32_t kEndMarkerOwed = 1u << 12;  // a blocked unformatted file owes its end marker
 inline constexpr uint32_t kNonzeroIsTrue = 1u << 14;
 }  // namespace f3
 
@@ -137,6 +138,8 @@ struct Lub {
     int32_t lock_owner;  // thread id of the holder, -1 when free
     int32_t lock_held;
     int32_t lock_waiters;  // threads between the bucket lookup and taking the lock
+    int32_t lock_unlinked; // set (under the lock) when freed: a waiter that wakes retries
+    int32_t lock_mutex_taken;  // the holder waited on lock_mutex
 
     Lub *next_lub;  // hash chain (units >= 100) or the internal-file stack
     uint32_t reset_keep;
@@ -146,7 +149,7 @@ struct Lub {
     char *rec_pos;
     char *rec_end;
     char *rec_start;
-    uint32_t rec_hwm;
+    uint32_t rec_hwm;  // high-water mark as a byte offset from rec_buf; 0 = none
     char *next_rec;
 
     void *assoc_var;

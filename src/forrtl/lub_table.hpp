@@ -4,9 +4,36 @@
 #include <cstdint>
 
 #include "forrtl/lub.hpp"
+#include "forrtl/reentrancy.hpp"
 #include "forrtl/status.hpp"
 
 namespace tvkrmd::rtl {
+
+// The unit table: 105 direct slots (unit u in -5..99 at slot u+5; slot 0 is
+// never used, internal files have no slot) and 521 hash buckets for units
+// >= 100 at slot ((u+5) mod 521)+105, each a chain through next_lub sorted by
+// unit number ascending. A direct slot's lock is the unit lock of its unit;
+// a bucket lock guards only its chain.
+inline constexpr int kDirectSlots = 105;
+inline constexpr int kUnitBuckets = 521;
+inline constexpr int kFirstBucketSlot = kDirectSlots;
+inline constexpr int kUnitSlots = kDirectSlots + kUnitBuckets;
+inline constexpr int32_t kFirstHashedUnit = 100;
+
+struct UnitSlot {
+    Lock lock;
+    Lub *head;  // direct slot: the unit's LUB; bucket: first LUB of the chain
+};
+
+// The 626 slots of the table (lock objects created with the lock tables).
+UnitSlot *unit_slots();
+
+// Slot index of a unit >= -5 (direct slot or bucket).
+constexpr int unit_slot_index(int32_t unit) {
+    return unit < kFirstHashedUnit ? unit + 5
+                                   : static_cast<int>((static_cast<int64_t>(unit) + 5) % kUnitBuckets) +
+                                         kFirstBucketSlot;
+}
 
 // Finds or creates the unit's LUB and locks it for the calling statement.
 // On success *lub_out is the LUB, its stmt_code and stmt_block are set and,
@@ -14,9 +41,14 @@ namespace tvkrmd::rtl {
 // *lub_out is null.
 status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code);
 // Unlocks the unit at the end of a statement; unit -5 pops and frees the
-// innermost internal-file LUB.
+// innermost internal-file LUB. A unit the calling thread does not hold is
+// left alone (a second release, or one after for_lub_free).
 status_t for_lub_release(int32_t unit);
 // Acquires (tolerating the caller's own hold), unlocks and frees the LUB.
+// Only the block itself (and its own lock or internal-file block) is freed:
+// the record buffer, file name and format state belong to the close
+// processing. Threads waiting for a unit >= 100 wake, see it gone and look
+// the unit up again; the block is freed when the last of them has left.
 status_t for_lub_free(int32_t unit);
 // Allocates a zeroed LUB for the unit (and its internal-file block or own lock).
 status_t for_lub_create(int32_t unit, Lub **lub_out);
@@ -27,8 +59,8 @@ status_t for_lub_next(Lub **lub_out, int32_t *cursor, uint8_t stmt_code);
 // a statement of the given code uses the unit.
 status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code);
 
-// The lock of console-table bucket b (0..520), created with the lock tables.
-struct Lock;
+// The lock of console-table bucket b (0..520), created with the lock tables;
+// null for a bucket out of range.
 Lock *console_bucket_lock(int bucket);
 
 }  // namespace tvkrmd::rtl

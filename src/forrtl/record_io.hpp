@@ -1,7 +1,25 @@
 // The record layer: lays out a unit's record buffer, frames and writes
 // records of every record type and carriage control, reads records back,
-// positions direct-access records. Implemented in for_put.cpp and
-// for_get.cpp; every transfer family goes through it.
+// positions direct-access records and keeps the line state that units on
+// one file or terminal share. Implemented in for_put.cpp (output) and
+// for_get.cpp (input); every transfer family goes through it.
+//
+// Buffer conventions (all pointers point into rec_buf):
+// - Output: rec_pos is the next free byte, rec_end the end of the usable
+//   area, rec_start the first data byte. rec_hwm is the high-water mark as
+//   a byte offset from rec_buf (0 = none); the record's length is rec_hwm
+//   when nonzero, else rec_pos - rec_buf. With FORTRAN carriage control the
+//   first 5 bytes of the data area are reserved for the control prefix and
+//   the byte after them (for__carriage_char) is the record's control
+//   character; the written record never contains that character.
+// - Input: rec_pos/rec_start = first data byte of the current record,
+//   rec_end = its end (the terminator position), next_rec = the following
+//   record, rd_avail = bytes buffered after the current record. flags1 bit
+//   29 says that next_rec/rd_avail are valid. file_position is the file
+//   offset of rec_buf[0] while bit 29 is set, and the file pointer itself
+//   while it is clear (kept up to date by every call of this layer).
+// - Every function returns 0 or a status; an OS failure leaves the OS error
+//   number in os_error.
 #pragma once
 #include <cstdint>
 
@@ -10,23 +28,73 @@
 
 namespace tvkrmd::rtl {
 
-// Sets rec_pos, rec_start and rec_end for a new output record.
+// Sets rec_pos, rec_start and rec_end for a new output record by record
+// type and carriage control, rec_hwm = 0; an unformatted SEGMENTED record
+// gets the first-segment control word (1, 0) in bytes 2-3. Read-ahead still
+// in the buffer is dropped first (for__reposition(lub, 0)). Formatted
+// SEGMENTED: "inconsistent record type" (44).
 status_t for__layout_output(Lub *lub);
-// Frames and writes the current sequential record, then truncates when asked.
+
+// The control character of the current FORTRAN-carriage-control output
+// record (the byte after the reserved prefix area).
+char *for__carriage_char(Lub *lub);
+
+// Frames and writes the current sequential record with ONE write (for
+// SEGMENTED: the current segment; the caller sets its control word), then
+// truncates the file when flags1 bit 31 asks for it and lays the buffer
+// out for the next record. Does not change rec_number.
+// Errors: 38 (write, truncate), 66 (buffer cannot hold the framing).
 status_t for__put_record(Lub *lub);
-// Completes and writes the current direct-access record (record rec_number).
+
+// Truncates the file at the current position when flags1 bit 31 asks for
+// it (after a physical write) and clears the bit. Error: 38.
+status_t for__truncate_if_asked(Lub *lub);
+
+// Pads the current direct-access record to recl_bytes and writes it at
+// record rec_number (1-based). Errors: 38. Does not change rec_number.
 status_t for__put_direct(Lub *lub);
-// Makes the next input record current.
+
+// Makes the next sequential input record current. Errors: 24 (end of file,
+// also a Ctrl-Z end-of-file record, which counts in rec_number), 39 (read
+// failure, truncated or impossible record), 22 (record too long), 38 (the
+// owed line feed could not be written).
 status_t for__get_record(Lub *lub);
-// Reads direct-access record rec_number into rec_buf.
+
+// Reads record rec_number of a DIRECT unit into rec_buf: rec_pos = rec_start
+// = rec_buf, rec_end = rec_buf + recl_bytes (less the CR LF of the
+// compatibility format). Errors: 36 (no such record), 39, 25 (rec_number < 1).
 status_t for__get_direct(Lub *lub);
-// Drops read-ahead before a write.
+
+// Drops read-ahead before a write: on a seekable unit the file pointer
+// moves by offset minus the bytes still unread, so that it lands on the end
+// of the current record (STREAM: on rec_pos) plus offset. Errors: 38.
 status_t for__reposition(Lub *lub, int64_t offset);
-// Ensures the output buffer has room for `needed` more bytes after rec_pos.
+
+// Ensures rec_pos + needed <= rec_end for a growing output record: the
+// buffer grows by at least 512 bytes (at least the shortfall) and rec_end
+// moves with it. Error: 66 when the memory cannot be had.
 status_t for__grow_output(Lub *lub, uint32_t needed);
-// One raw write / read of the handle; -1 on failure (the caller saves the
-// OS error in os_error).
+
+// Writes the line feed owed by an open FORTRAN line (line_open, and also
+// prompt_pending when include_prompt) to the handle of the record's
+// line_owner (or this unit's), and clears the marks it settled. CLOSE calls
+// it with include_prompt = true. Error: 38 (os_error saved in lub).
+status_t for__end_open_line(Lub *lub, bool include_prompt);
+
+// Writes bytes to the unit's handle with one raw write and clears flags1 bit
+// 26; for records written in pieces. Error: 38 (os_error saved).
+status_t for__write_bytes(Lub *lub, const void *bytes, uint32_t count);
+
+// One raw write / read of the handle: exactly one platform call each.
+// for__write_os returns the count written or -1 on failure; for__read_os
+// returns 0 or -1 and stores the count read. On -1 the caller saves
+// platform::last_error() in os_error.
 int32_t for__write_os(platform::handle_t handle, const void *bytes, uint32_t count);
 int32_t for__read_os(platform::handle_t handle, void *buffer, uint32_t size, uint32_t *count);
+
+// Test support: an observer called with every raw write before it is made
+// (nullptr: none). Not for production use.
+using OsWriteObserver = void (*)(platform::handle_t handle, const void *bytes, uint32_t count);
+void for__set_os_write_observer(OsWriteObserver observer);
 
 }  // namespace tvkrmd::rtl

@@ -24,6 +24,10 @@ struct Lock {
     volatile int32_t lock_word;
     int32_t owner;  // slot locks: thread id of the holder, -1 when free
     int32_t held;   // slot locks: 1 while held by a statement
+    // Set by the holder: the take waited on the mutex / blocked interrupts, so
+    // the release undoes exactly that even if the mode changed in between.
+    int32_t mutex_taken;
+    int32_t signals_blocked;
     platform::SignalMask saved_signals;
 };
 
@@ -34,9 +38,17 @@ inline constexpr status_t kStatusContention = 0xC0000098u;  // 152
 status_t spin_lock(volatile int32_t *word);
 
 // Takes / releases a lock object; `touch_signals` false for the direct unit
-// slots, which do not block interrupts.
+// slots, which do not block interrupts. A failed take (kStatusContention)
+// leaves the lock as it was.
 status_t lock_take(Lock *lock, bool touch_signals);
 void lock_release(Lock *lock, bool touch_signals);
+
+// The mutex part alone of a lock whose fields live elsewhere (the LUB's own
+// lock): in threaded mode waits for *mutex when there is one, then the
+// bounded spin on *word. Returns whether the mutex was waited for in
+// *mutex_taken so that the release matches.
+status_t word_lock_take(platform::Mutex *mutex, volatile int32_t *word, int32_t *mutex_taken);
+void word_lock_release(platform::Mutex *mutex, volatile int32_t *word, int32_t mutex_taken);
 
 // Run-once: the guard is a lock word followed by a done word.
 struct OnceGuard {
@@ -49,6 +61,8 @@ void once(OnceGuard *guard, void (*function)());
 // termination.
 void create_lock_tables();
 void destroy_lock_tables();
+// Creates the lock tables unless that has been done (cheap after the first).
+void ensure_lock_tables();
 
 // The lock arrays that the tables describe; owned by their subsystems but
 // created and destroyed here.
@@ -70,5 +84,10 @@ status_t thread_block(ThreadBlock **block);
 // thread_block_unlock.
 status_t thread_block_lock(ThreadBlock **block);
 void thread_block_unlock(ThreadBlock *block);
+// Frees the calling thread's block (process detach; thread ends free theirs
+// through the TLS destructor).
+void free_thread_block();
+// Number of per-thread blocks alive (diagnostics and tests).
+int32_t live_thread_blocks();
 
 }  // namespace tvkrmd::rtl

@@ -54,6 +54,7 @@ inline constexpr uint32_t kErrorEnvvarNotFound = 203;
 inline constexpr uint32_t kErrorNoData = 232;
 inline constexpr uint32_t kErrorDirectory = 267;
 inline constexpr uint32_t kErrorNegativeSeek = 131;
+inline constexpr uint32_t kErrorOperationAborted = 995;
 
 // The calling thread's last OS error number, as left by the last failing call.
 uint32_t last_error();
@@ -97,14 +98,25 @@ inline constexpr uint32_t kOpenAlways = 4;
 inline constexpr uint32_t kTruncateExisting = 5;
 // Attributes and flags.
 inline constexpr uint32_t kAttributeReadonly = 0x1;
+inline constexpr uint32_t kAttributeHidden = 0x2;  // accepted, no effect here
 inline constexpr uint32_t kAttributeDirectory = 0x10;
 inline constexpr uint32_t kAttributeNormal = 0x80;
 inline constexpr uint32_t kAttributeTemporary = 0x100;
 inline constexpr uint32_t kFlagDeleteOnClose = 0x04000000u;
+inline constexpr uint32_t kFlagRandomAccess = 0x10000000u;  // accepted, no effect here
 inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 
 // Opens or creates a file. Returns kInvalidHandle and sets last_error() on
 // failure (2, 3, 5, 32, 80, 123, 206, ...). Files are opened close-on-exec.
+// Share modes are checked against the other opens in this process of the
+// same (device, inode), as the kernel call does; an open with no access
+// (0) and no delete-on-close takes no part in that check. Delete-on-close
+// counts as delete access (other opens must share deletion). Truncation by
+// CREATE_ALWAYS / TRUNCATE_EXISTING happens only after the share check.
+// A READONLY attribute makes a newly created file read-only on disk. On
+// success last_error() is 183 when CREATE_ALWAYS / OPEN_ALWAYS found the
+// file, else 0. The bare names NUL, CON, CONIN$, CONOUT$, AUX, COM1-COM4,
+// PRN and LPT1-LPT4 (any case, no directory) open the matching device.
 handle_t create_file(const char *path, uint32_t access, uint32_t share_mode,
                      uint32_t creation, uint32_t attributes);
 // Closes a handle; the standard handles are never closed by this call (it
@@ -129,6 +141,11 @@ inline constexpr uint32_t kFileTypeDisk = 1;
 inline constexpr uint32_t kFileTypeChar = 2;
 inline constexpr uint32_t kFileTypePipe = 3;
 uint32_t get_file_type(handle_t h);
+// True when the handle is open on a terminal.
+bool is_terminal(handle_t h);
+// Writes the file's data through to its medium (nothing to do for pipes
+// and terminals).
+bool flush_file_buffers(handle_t h);
 
 // Identity of an open file: equal identities are the same file.
 struct FileIdentity {
@@ -142,18 +159,28 @@ uint32_t get_file_attributes(const char *path);
 
 // Full path of a name, like the kernel call: returns the length written
 // (without NUL) when it fits in `size`, the size needed (with NUL) when it
-// does not, and 0 on failure.
+// does not, and 0 on failure. Relative names are taken from the working
+// directory; "." and ".." are resolved lexically; the file need not exist;
+// a trailing '/' is kept.
 uint32_t get_full_path_name(const char *name, uint32_t size, char *buffer);
-// Builds a unique temporary file name "<dir>/<prefix><hex>.tmp" and, when
-// `unique` is 0, creates the file so the name stays unique. `buffer` holds at
-// least kMaxPath bytes. Returns the number used, or 0 on failure.
+// The working directory, with the same size rule.
+uint32_t get_current_directory(uint32_t size, char *buffer);
+bool set_current_directory(const char *path);
+// Builds a unique temporary file name "<dir>/<prefix><hex>.tmp" (the first
+// three characters of the prefix at most; no '/' added when dir ends in one)
+// and, when `unique` is 0, creates the file so the name stays unique.
+// `buffer` holds at least kMaxPath bytes. Returns the number used, or 0 on
+// failure (267 when the directory does not exist).
 inline constexpr uint32_t kMaxPath = 4096;
 uint32_t get_temp_file_name(const char *dir, const char *prefix, uint32_t unique, char *buffer);
 // Directory for temporary files (TMPDIR or /tmp), with a trailing '/'.
 uint32_t get_temp_path(uint32_t size, char *buffer);
+// Removes a file. A file open in this process without kShareDelete is not
+// removed (32); a directory gives 5.
 bool delete_file(const char *path);
 
-// Removes every open delete-on-close file; called at termination.
+// Removes every open delete-on-close file; called at termination, and when
+// the library is unloaded. Only the process that opened a file removes it.
 void delete_pending_files();
 
 // ---------------------------------------------------------- environment --
@@ -217,6 +244,29 @@ struct SignalMask {
 };
 void block_interrupts(SignalMask *saved);
 void restore_interrupts(const SignalMask *saved);
+
+// ------------------------------------------------------------- clocks --
+
+struct TimeOfDay {
+    int32_t year;          // e.g. 2026
+    int32_t month;         // 1-12
+    int32_t day;           // 1-31
+    int32_t day_of_week;   // 0 = Sunday
+    int32_t hour, minute, second, milliseconds;
+    int32_t utc_offset_minutes;  // local time minus universal time (0 for UTC)
+};
+// Local time (time zone from TZ / the system) and universal time.
+bool get_local_time(TimeOfDay *out);
+bool get_system_time(TimeOfDay *out);
+// Seconds since 1970-01-01 00:00 UTC.
+int64_t unix_time_seconds();
+// Monotonic milliseconds since an arbitrary start (never goes back).
+uint64_t tick_count_ms();
+// A monotonic high-resolution counter and its ticks per second.
+int64_t performance_counter();
+int64_t performance_frequency();
+// Processor time used by the process so far, in 100-nanosecond units.
+bool get_process_times(uint64_t *user_100ns, uint64_t *kernel_100ns);
 
 // ---------------------------------------------------------- processes --
 

@@ -33,7 +33,7 @@ constexpr ErrnoMapping kErrnoMap[] = {
     {ENODEV, kErrorFileNotFound},     {ELOOP, kErrorInvalidName},
     {EIO, kErrorGenFailure},          {EAGAIN, kErrorNoData},
     {ENOSYS, kErrorCallNotImplemented}, {EOPNOTSUPP, kErrorNotSupported},
-    {EXDEV, kErrorNotSupported},      {E2BIG, kErrorInvalidParameter},
+    {EXDEV, kErrorNotSupported},      {ECHILD, kErrorInvalidHandle},      {E2BIG, kErrorInvalidParameter},
 };
 
 struct SystemText {

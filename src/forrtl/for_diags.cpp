@@ -1,0 +1,282 @@
+// The report writer and the general error signal: turns a status value into
+// the text on standard error and, for a severe status, ends the process.
+// Also the OS error text, the FORT0 redirection and the error entries of the
+// intrinsic and mathematics routines.
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "forrtl/diags.hpp"
+#include "forrtl/msg_catalog.hpp"
+#include "forrtl/termination.hpp"
+#include "platform/platform.hpp"
+#include "tvkrmd/errors.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr size_t kMessageBufferSize = 396;
+constexpr size_t kOsTextBufferSize = 1024;
+constexpr size_t kExtraLimit = 260;
+constexpr status_t kStatusNoncontinuable = 0xC00000A9u;  // 169
+constexpr uint32_t kDebugExceptionCode = 0xC0000025u;
+constexpr status_t kStatusInternalCheck = 0xC0000008u;    // 8
+
+// Bounded text assembly: appends stop at the capacity, the text stays
+// NUL-terminated.
+struct TextBuilder {
+    char *data;
+    size_t capacity;
+    size_t length = 0;
+
+    void append(const char *text, size_t count) {
+        size_t room = capacity - 1 - length;
+        if (count > room) count = room;
+        std::memcpy(data + length, text, count);
+        length += count;
+        data[length] = '\0';
+    }
+    void append(const char *text) { append(text, std::strlen(text)); }
+    void append_number(int value) {
+        char digits[16];
+        int n = std::snprintf(digits, sizeof digits, "%i", value);
+        append(digits, size_t(n));
+    }
+};
+
+// FORT0: standard error goes to the named file, tried once per process. The
+// file is opened before standard error is touched, so a name that cannot be
+// opened leaves standard error working.
+std::atomic<int> g_fort0_state{0};  // 0 not tried, 1 being tried, 2 done
+std::atomic<uint32_t> g_fort0_thread{0};
+
+void redirect_stderr_once() {
+    if (g_fort0_state.load(std::memory_order_acquire) == 2) return;
+    int expected = 0;
+    if (g_fort0_state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+        g_fort0_thread.store(platform::current_thread_id(), std::memory_order_relaxed);
+        const char *path = platform::environment_value("FORT0");
+        if (path != nullptr && path[0] != '\0') platform::stderr_redirect_append(path);
+        g_fort0_state.store(2, std::memory_order_release);
+        return;
+    }
+    // Another thread is redirecting; a report from inside the redirection on
+    // the same thread (a signal) must not wait for itself.
+    if (g_fort0_thread.load(std::memory_order_relaxed) == platform::current_thread_id()) return;
+    while (g_fort0_state.load(std::memory_order_acquire) != 2) platform::yield();
+}
+
+size_t bounded_length(const char *text, size_t limit) {
+    const void *nul = std::memchr(text, '\0', limit);
+    return nul != nullptr ? size_t(static_cast<const char *>(nul) - text) : limit;
+}
+
+bool ends_with_line_end(const char *text, size_t length) { return length > 0 && text[length - 1] == '\n'; }
+
+// Expands the message format into `out` (kMessageBufferSize bytes). A text
+// cut at the buffer size keeps its line end so that the next output starts
+// on a new line.
+void expand_message(const char *format, int nargs, va_list args, char *out) {
+    int n = nargs >= 1 ? std::vsnprintf(out, kMessageBufferSize, format, args)
+                       : std::snprintf(out, kMessageBufferSize, "%s", format);
+    if (n < 0) {
+        out[0] = '\0';
+        return;
+    }
+    if (size_t(n) >= kMessageBufferSize && ends_with_line_end(format, std::strlen(format))) {
+        out[kMessageBufferSize - 3] = '\r';
+        out[kMessageBufferSize - 2] = '\n';
+    }
+}
+
+void write_first_format(int prefix_index, int shown, const char *message) {
+    char line[kMessageBufferSize + 64];
+    TextBuilder b{line, sizeof line};
+    b.append(severity_prefix(prefix_index));
+    b.append(" (");
+    b.append_number(shown);
+    b.append("): ");
+    b.append(message);
+    // Catalog texts end with CR LF; a caller's text may not, and the report
+    // must still end its line.
+    if (!ends_with_line_end(line, b.length)) b.append("\r\n");
+    platform::stderr_write(line, b.length);
+    platform::stderr_flush();
+}
+
+void write_second_format(int shown, int report_class, const char *extra, const char *message) {
+    char line[kMessageBufferSize + kExtraLimit + 64];
+    TextBuilder b{line, sizeof line};
+    b.append("\r\nrun-time error ");
+    b.append(report_class == kClassMath ? "M" : "F");
+    b.append_number(shown);
+    b.append(statement_class_text(report_class));
+    if (report_class >= 0 && report_class < 11) {
+        if (extra != nullptr) b.append(extra, bounded_length(extra, kExtraLimit));
+        b.append(message[0] != '\0' ? ")\r\n- " : ")\r\n");
+    }
+    b.append(message);
+    b.append("\r\n");
+    platform::stderr_write(line, b.length);
+    platform::stderr_flush();
+}
+
+const char *env(const char *name) { return platform::environment_value(name); }
+
+// Ends the process after a severe report.
+[[noreturn]] void end_process(status_t status) {
+    run_termination();
+    if (env_switch_is_true(env("FOR_GENERATE_DEBUG_EXCEPTION")) && status != kStatusNoncontinuable)
+        platform::raise_debug_exception(kDebugExceptionCode);
+    const char *dump = env("f77_dump_flag");
+    if (dump == nullptr) dump = env("tarvikfort_dump_flag");
+    if (dump != nullptr && (dump[0] == 'Y' || dump[0] == 'y')) platform::abort_process();
+    platform::exit_process(process_exit_code(status));
+}
+
+// Number of printf conversions in a format ("%%" is none).
+int count_directives(const char *format) {
+    int count = 0;
+    for (const char *p = format; (p = std::strchr(p, '%')) != nullptr; ++p) {
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
+
+void vreport(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
+             const char *text, int report_class, bool second_format, const char *extra, int nargs,
+             va_list args) {
+    uint32_t severity = from_catalog ? severity_of(status_or_severity) : (status_or_severity & 3u);
+    uint32_t low = override_number ? (number & 0xFFFFu) : (status_or_severity & 0xFFFFu);
+    int shown = int16_t(uint16_t(low));
+    int prefix_index = severity_index(severity);
+
+    const char *format = from_catalog ? catalog_message_or_not_found(status_or_severity)
+                                      : (text != nullptr ? text : kMessageNotFound);
+    char message[kMessageBufferSize];
+    expand_message(format, nargs, args, message);
+
+    redirect_stderr_once();
+    if (second_format)
+        write_second_format(shown, report_class, extra, message);
+    else
+        write_first_format(prefix_index, shown, message);
+
+    if (prefix_index == 4) end_process(from_catalog ? status_or_severity : ((severity << 30) | low));
+}
+
+}  // namespace
+
+bool env_switch_is_true(const char *value) {
+    if (value == nullptr) return false;
+    char c = value[0];
+    if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return true;
+    // A number as the C library's atoi reads it: blanks, a sign, digits.
+    const char *p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+' || *p == '-') ++p;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (*p != '0') return true;
+    return false;
+}
+
+void for__report(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
+                 const char *text, int report_class, bool second_format, const char *extra, bool use_list,
+                 va_list *arg_list, int nargs, ...) {
+    va_list own;
+    va_start(own, nargs);
+    va_list args;
+    if (use_list && arg_list != nullptr)
+        va_copy(args, *arg_list);
+    else
+        va_copy(args, own);
+    vreport(from_catalog, status_or_severity, override_number, number, text, report_class, second_format,
+            extra, nargs, args);
+    va_end(args);
+    va_end(own);
+}
+
+void for__signal_error(status_t status, int nargs, ...) {
+    va_list args;
+    va_start(args, nargs);
+    vreport(true, status, false, 0, nullptr, 0, false, nullptr, nargs, args);
+    va_end(args);
+}
+
+void for__print_os_error(const char *prefix, uint32_t code) {
+    char text[kOsTextBufferSize];
+    const char *system = platform::system_text(code);
+    if (system != nullptr)
+        std::snprintf(text, sizeof text, "%s", system);
+    else
+        std::snprintf(text, sizeof text, "FormatMessage failed for sysmem message number %i", int(code));
+    redirect_stderr_once();
+    char line[kOsTextBufferSize + 64];
+    TextBuilder b{line, sizeof line};
+    b.append(prefix != nullptr ? prefix : "forrtl");
+    b.append(": ");
+    b.append(text);
+    b.append("\r\n");
+    platform::stderr_write(line, b.length);
+    platform::stderr_flush();
+}
+
+void module_name(const char *source_file, char *out, unsigned size) {
+    if (size == 0) return;
+    TextBuilder b{out, size};
+    out[0] = '\0';
+    const char *path = source_file != nullptr ? source_file : "unknown";
+    // The component after the last "src/" is the library directory.
+    const char *dir = nullptr;
+    for (const char *p = path; (p = std::strstr(p, "src/")) != nullptr; p += 4) dir = p + 4;
+    const char *base = std::strrchr(path, '/');
+    base = base != nullptr ? base + 1 : path;
+    const char *dot = std::strrchr(base, '.');
+    size_t base_len = dot != nullptr ? size_t(dot - base) : std::strlen(base);
+    if (dir != nullptr && dir < base) {
+        const char *slash = std::strchr(dir, '/');
+        b.append(dir, size_t(slash - dir));
+        b.append("/build/");
+    }
+    b.append(base, base_len);
+}
+
+void for__internal_check_failed(const char *source_file, int line) {
+    char name[128];
+    module_name(source_file, name, sizeof name);
+    for__signal_error(kStatusInternalCheck, 2, name, line);
+    // The status is severe: the report does not return.
+    platform::exit_process(process_exit_code(kStatusInternalCheck));
+}
+
+}  // namespace tvkrmd::rtl
+
+using namespace tvkrmd;
+
+// Errors of the intrinsic and mathematics routines: catalog status
+// 0xC000021C + n (540 + n); n = -2 stands for 90 (630).
+TVKRMD_API void _FF_error(int32_t n, int32_t report_class, ...) {
+    (void)report_class;
+    if (n == -2) n = 90;
+    if (n < 0 || n > 219) TVKRMD_INTERNAL_CHECK_FAILED();
+    status_t status = 0xC000021Cu + uint32_t(n);
+    const char *format = rtl::catalog_message_or_not_found(status);
+    va_list args;
+    va_start(args, report_class);
+    rtl::for__report(true, status, false, 0, nullptr, 0, false, nullptr, true, &args,
+                     rtl::count_directives(format));
+    va_end(args);
+}
+
+// A text composed by the mathematics routines, reported as severe with the
+// number given; class 15 (MATH) uses the second format. The text is shown as
+// given: further arguments are not applied to it.
+TVKRMD_API void _FF_puterr(int32_t number, const char *text, int32_t report_class, ...) {
+    rtl::for__report(false, 3, true, uint32_t(number), text != nullptr ? text : "", report_class,
+                     report_class == rtl::kClassMath, nullptr, false, nullptr, 0);
+}

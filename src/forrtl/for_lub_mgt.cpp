@@ -1,0 +1,482 @@
+// The unit table: finds, creates, locks, releases and frees the LUB of a
+// unit, walks all units, and writes a deferred terminal record before a
+// statement uses a unit.
+//
+// Units -4..99 live in direct slots; the slot lock is their unit lock, held
+// for a whole statement. Units >= 100 live in hash-bucket chains; the bucket
+// lock is held only while a chain is searched or changed, and the unit lock
+// is the LUB's own lock. Internal files (unit -5) get a fresh LUB per
+// statement on a per-thread stack and take no lock.
+//
+// Freeing a LUB of a unit >= 100 while other threads wait for it: a thread
+// that found the LUB in its chain counts itself in lock_waiters while still
+// holding the bucket lock, and only then lets the bucket go and waits for the
+// unit lock. The freeing thread (which holds the unit lock) unlinks the LUB
+// and sets lock_unlinked under the bucket lock, releases the unit lock, and
+// frees the block only once lock_waiters has dropped to 0. A waiter that
+// wakes on an unlinked LUB releases it, uncounts itself (its last touch of
+// the block) and looks the unit up again, finding or creating a fresh LUB.
+// No new waiter can appear after the unlink, since waiters count themselves
+// only under the bucket lock while the LUB is in the chain.
+#include <cstring>
+
+#include "forrtl/diags.hpp"
+#include "forrtl/internal_file.hpp"
+#include "forrtl/lub_table.hpp"
+#include "forrtl/record_io.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constinit UnitSlot g_unit_slots[kUnitSlots]{};
+
+constexpr status_t kStatusInvalidUnit = severe(32);
+constexpr status_t kStatusRecursiveIo = severe(40);
+constexpr status_t kStatusInternal = severe(8);
+
+int32_t self_id() { return static_cast<int32_t>(platform::current_thread_id()); }
+int32_t load(const int32_t *p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
+void store(int32_t *p, int32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
+Lub *load_head(const UnitSlot *slot) { return __atomic_load_n(&slot->head, __ATOMIC_ACQUIRE); }
+void store_head(UnitSlot *slot, Lub *lub) { __atomic_store_n(&slot->head, lub, __ATOMIC_RELEASE); }
+
+// A cursor is unit + 5 in 32-bit wrap-around arithmetic, so that it is the
+// slot index of units -4..99 and stays unique up to the largest unit.
+int32_t cursor_of(int32_t unit) { return static_cast<int32_t>(static_cast<uint32_t>(unit) + 5u); }
+int32_t unit_of(int32_t cursor) { return static_cast<int32_t>(static_cast<uint32_t>(cursor) - 5u); }
+
+status_t get_zeroed(size_t size, void **out) {
+    status_t st = for__get_vm(static_cast<uint32_t>(size), 0, out);
+    if (st != kSuccess) {
+        *out = nullptr;
+        return st;
+    }
+    std::memset(*out, 0, size);
+    return kSuccess;
+}
+
+void destroy_lub(Lub *lub) {
+    if (lub->unit_number == kUnitInternal && lub->int_desc) {
+        auto *file = static_cast<InternalFile *>(lub->int_desc);
+        if (file->flags & kInternalOwnsCopy) for_deallocate(file->copied_buffer);
+        for_deallocate(file);
+    }
+    if (lub->lock_mutex) platform::close_mutex(lub->lock_mutex);
+    for_deallocate(lub);
+}
+
+void link_statement(Lub *lub, uintptr_t *stmt_block, uint8_t stmt_code) {
+    lub->stmt_code = stmt_code;
+    lub->stmt_block = stmt_block;
+    if (stmt_block) stmt_block[1] = reinterpret_cast<uintptr_t>(lub);
+}
+
+void unlink_statement(Lub *lub) {
+    if (lub->stmt_block) lub->stmt_block[1] = 0;
+    lub->stmt_block = nullptr;
+}
+
+bool held_by(const Lock &lock, int32_t me) { return load(&lock.held) && load(&lock.owner) == me; }
+bool held_by(const Lub *lub, int32_t me) { return load(&lub->lock_held) && load(&lub->lock_owner) == me; }
+
+// ------------------------------------------------------------- direct slots
+
+void unlock_slot(UnitSlot *slot) {
+    store(&slot->lock.held, 0);
+    store(&slot->lock.owner, -1);
+    lock_release(&slot->lock, false);
+}
+
+// Locks the direct slot of unit (-4..99) and finds or (unless existing_only)
+// creates its LUB. *lub is null when existing_only finds none (slot unlocked).
+status_t acquire_direct(int32_t unit, bool existing_only, Lub **lub, bool *existed) {
+    UnitSlot *slot = &g_unit_slots[unit + 5];
+    int32_t me = self_id();
+    *lub = nullptr;
+    if (held_by(slot->lock, me)) return kStatusRecursiveIo;
+    status_t st = lock_take(&slot->lock, false);
+    if (st != kSuccess) return st;
+    store(&slot->lock.owner, me);
+    store(&slot->lock.held, 1);
+    Lub *found = slot->head;
+    *existed = found != nullptr;
+    if (!found) {
+        if (existing_only) {
+            unlock_slot(slot);
+            return kSuccess;
+        }
+        st = for_lub_create(unit, &found);
+        if (st != kSuccess) {
+            unlock_slot(slot);
+            return st;
+        }
+        store_head(slot, found);
+    }
+    *lub = found;
+    return kSuccess;
+}
+
+status_t release_direct(int32_t unit, bool freeing) {
+    UnitSlot *slot = &g_unit_slots[unit + 5];
+    // Only the holder releases; a second release (or one after a free that
+    // tolerated the caller's own hold) has nothing left to undo.
+    if (!held_by(slot->lock, self_id())) return kSuccess;
+    Lub *lub = slot->head;
+    if (freeing) store_head(slot, nullptr);
+    if (lub) unlink_statement(lub);
+    unlock_slot(slot);
+    if (freeing && lub) destroy_lub(lub);
+    return kSuccess;
+}
+
+// ------------------------------------------------------------ hashed units
+
+UnitSlot *bucket_of(int32_t unit) { return &g_unit_slots[unit_slot_index(unit)]; }
+
+status_t take_lub_lock(Lub *lub) {
+    int32_t mutex_taken = 0;
+    status_t st = word_lock_take(lub->lock_mutex, &lub->lock_word, &mutex_taken);
+    if (st == kSuccess) lub->lock_mutex_taken = mutex_taken;
+    return st;
+}
+
+void release_lub_lock(Lub *lub) { word_lock_release(lub->lock_mutex, &lub->lock_word, lub->lock_mutex_taken); }
+
+enum class ChainLock { Taken, Gone, Failed };
+
+// Called with the bucket lock held and `lub` in its chain: registers as a
+// waiter, lets the bucket go, and waits for the unit lock. Gone: the LUB was
+// freed meanwhile (it must not be touched again).
+ChainLock lock_chained(UnitSlot *bucket, Lub *lub, status_t *st) {
+    platform::interlocked_add(&lub->lock_waiters, 1);
+    lock_release(&bucket->lock, true);
+    *st = take_lub_lock(lub);
+    if (*st != kSuccess) {
+        platform::interlocked_add(&lub->lock_waiters, -1);
+        return ChainLock::Failed;
+    }
+    if (lub->lock_unlinked) {
+        release_lub_lock(lub);
+        platform::interlocked_add(&lub->lock_waiters, -1);
+        return ChainLock::Gone;
+    }
+    store(&lub->lock_owner, self_id());
+    store(&lub->lock_held, 1);
+    platform::interlocked_add(&lub->lock_waiters, -1);
+    return ChainLock::Taken;
+}
+
+status_t acquire_hashed(int32_t unit, Lub **lub, bool *existed) {
+    UnitSlot *bucket = bucket_of(unit);
+    int32_t me = self_id();
+    *lub = nullptr;
+    for (;;) {
+        status_t st = lock_take(&bucket->lock, true);
+        if (st != kSuccess) return st;
+        Lub *before = nullptr, *cur = bucket->head;
+        while (cur && cur->unit_number < unit) {
+            before = cur;
+            cur = cur->next_lub;
+        }
+        bool found = cur && cur->unit_number == unit;
+        if (!found) {
+            Lub *fresh = nullptr;
+            st = for_lub_create(unit, &fresh);
+            if (st != kSuccess) {
+                lock_release(&bucket->lock, true);
+                return st;
+            }
+            fresh->next_lub = cur;
+            if (before)
+                before->next_lub = fresh;
+            else
+                bucket->head = fresh;
+            cur = fresh;
+        }
+        if (held_by(cur, me)) {
+            lock_release(&bucket->lock, true);
+            return kStatusRecursiveIo;
+        }
+        ChainLock got = lock_chained(bucket, cur, &st);
+        if (got == ChainLock::Failed) return st;
+        if (got == ChainLock::Taken) {
+            *existed = found;
+            *lub = cur;
+            return kSuccess;
+        }
+    }
+}
+
+status_t release_hashed(int32_t unit, bool freeing) {
+    UnitSlot *bucket = bucket_of(unit);
+    status_t st = lock_take(&bucket->lock, true);
+    if (st != kSuccess) return st;
+    Lub *before = nullptr, *cur = bucket->head;
+    while (cur && cur->unit_number < unit) {
+        before = cur;
+        cur = cur->next_lub;
+    }
+    if (!cur || cur->unit_number != unit || !held_by(cur, self_id())) {
+        lock_release(&bucket->lock, true);
+        return kSuccess;
+    }
+    if (freeing) {
+        if (before)
+            before->next_lub = cur->next_lub;
+        else
+            bucket->head = cur->next_lub;
+        cur->lock_unlinked = 1;
+    }
+    lock_release(&bucket->lock, true);
+    unlink_statement(cur);
+    store(&cur->lock_held, 0);
+    store(&cur->lock_owner, -1);
+    release_lub_lock(cur);
+    if (freeing) {
+        // Threads that found the LUB before the unlink wake, see it gone and
+        // leave; the block goes only when the last of them has.
+        while (load(&cur->lock_waiters) != 0) platform::yield();
+        destroy_lub(cur);
+    }
+    return kSuccess;
+}
+
+// --------------------------------------------------------- internal files
+
+status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+    Lub *lub = nullptr;
+    status_t st = for_lub_create(kUnitInternal, &lub);
+    if (st != kSuccess) return st;
+    ThreadBlock *block = nullptr;
+    st = thread_block_lock(&block);
+    if (st != kSuccess) {
+        destroy_lub(lub);
+        return st;
+    }
+    lub->next_lub = block->internal_stack;
+    block->internal_stack = lub;
+    thread_block_unlock(block);
+    link_statement(lub, stmt_block, stmt_code);
+    *lub_out = lub;
+    return kSuccess;
+}
+
+status_t release_internal() {
+    ThreadBlock *block = nullptr;
+    status_t st = thread_block_lock(&block);
+    if (st != kSuccess) return st;
+    Lub *lub = block->internal_stack;
+    if (lub) block->internal_stack = lub->next_lub;
+    thread_block_unlock(block);
+    if (!lub) return kSuccess;
+    unlink_statement(lub);
+    destroy_lub(lub);
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- common
+
+status_t release_unit(int32_t unit, bool freeing) {
+    if (unit < kUnitLowestValid) {
+        TVKRMD_INTERNAL_CHECK_FAILED();
+        return kStatusInternal;
+    }
+    if (unit == kUnitInternal) return release_internal();
+    return unit < kFirstHashedUnit ? release_direct(unit, freeing) : release_hashed(unit, freeing);
+}
+
+// Step shared by acquisition and the walk: statement links, then the flush of
+// a deferred record when the LUB existed before.
+status_t finish_acquire(int32_t unit, Lub *lub, bool existed, uintptr_t *stmt_block, uint8_t stmt_code,
+                        Lub **lub_out) {
+    link_statement(lub, stmt_block, stmt_code);
+    if (existed) {
+        status_t st = for_lub_flush_pending(lub, stmt_code);
+        if (st != kSuccess) {
+            release_unit(unit, false);
+            return st;
+        }
+    }
+    *lub_out = lub;
+    return kSuccess;
+}
+
+// The walk over the buckets from the one of `after_unit` (skipping units up
+// to it there) or, with has_after false, from the first bucket.
+status_t next_hashed(Lub **lub_out, int32_t *cursor, uint8_t stmt_code, bool has_after, int32_t after_unit) {
+    int32_t me = self_id();
+    int first = has_after ? unit_slot_index(after_unit) : kFirstBucketSlot;
+    for (int b = first; b < kUnitSlots; ++b) {
+        UnitSlot *bucket = &g_unit_slots[b];
+        for (;;) {
+            if (!load_head(bucket)) break;
+            status_t st = lock_take(&bucket->lock, true);
+            if (st != kSuccess) return st;
+            Lub *cur = bucket->head;
+            while (cur && has_after && cur->unit_number <= after_unit) cur = cur->next_lub;
+            if (!cur) {
+                lock_release(&bucket->lock, true);
+                break;
+            }
+            int32_t unit = cur->unit_number;
+            *cursor = cursor_of(unit);
+            if (held_by(cur, me)) {
+                lock_release(&bucket->lock, true);
+                return kStatusRecursiveIo;
+            }
+            ChainLock got = lock_chained(bucket, cur, &st);
+            if (got == ChainLock::Failed) return st;
+            if (got == ChainLock::Taken) return finish_acquire(unit, cur, true, nullptr, stmt_code, lub_out);
+            has_after = true;  // freed meanwhile: go on after it
+            after_unit = unit;
+        }
+        has_after = false;
+    }
+    *cursor = -1;
+    return kSuccess;
+}
+
+}  // namespace
+
+UnitSlot *unit_slots() { return g_unit_slots; }
+
+status_t for_lub_create(int32_t unit, Lub **lub_out) {
+    *lub_out = nullptr;
+    void *storage = nullptr;
+    status_t st = get_zeroed(sizeof(Lub), &storage);
+    if (st != kSuccess) return st;
+    Lub *lub = static_cast<Lub *>(storage);
+    lub->unit_number = unit;
+    lub->lock_owner = -1;
+    if (unit == kUnitInternal) {
+        st = get_zeroed(sizeof(InternalFile), &storage);
+        if (st != kSuccess) {
+            for_deallocate(lub);
+            return st;
+        }
+        auto *file = static_cast<InternalFile *>(storage);
+        file->lub = lub;
+        lub->int_desc = file;
+        lub->stmt_ctx = file;
+    } else if (unit >= kFirstHashedUnit && reentrancy_mode() == kModeThreaded) {
+        lub->lock_mutex = platform::create_mutex();
+        if (!lub->lock_mutex) {
+            for_deallocate(lub);
+            return kStatusNoMemory;
+        }
+    }
+    *lub_out = lub;
+    return kSuccess;
+}
+
+status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+    *lub_out = nullptr;
+    ensure_lock_tables();
+    if (unit < kUnitLowestValid) return kStatusInvalidUnit;
+    if (unit == kUnitInternal) return acquire_internal(lub_out, stmt_block, stmt_code);
+    Lub *lub = nullptr;
+    bool existed = false;
+    status_t st = unit < kFirstHashedUnit ? acquire_direct(unit, false, &lub, &existed)
+                                          : acquire_hashed(unit, &lub, &existed);
+    if (st != kSuccess) return st;
+    return finish_acquire(unit, lub, existed, stmt_block, stmt_code, lub_out);
+}
+
+status_t for_lub_release(int32_t unit) { return release_unit(unit, false); }
+
+status_t for_lub_free(int32_t unit) {
+    Lub *lub = nullptr;
+    status_t st = for_lub_acquire(unit, &lub, nullptr, kStmtFree);
+    // The caller's own hold (CLOSE frees the unit it holds) is fine.
+    if (st != kSuccess && st != kStatusRecursiveIo) return st;
+    return release_unit(unit, true);
+}
+
+status_t for_lub_next(Lub **lub_out, int32_t *cursor, uint8_t stmt_code) {
+    *lub_out = nullptr;
+    ensure_lock_tables();
+    int32_t at = *cursor;
+    if (at >= kDirectSlots || (at < -1 && unit_of(at) >= kFirstHashedUnit))
+        return next_hashed(lub_out, cursor, stmt_code, true, unit_of(at));
+    if (at < -1) {  // not a cursor this walk hands out
+        *cursor = -1;
+        return kSuccess;
+    }
+    int32_t me = self_id();
+    for (int s = at < 1 ? 1 : at + 1; s < kDirectSlots; ++s) {
+        UnitSlot *slot = &g_unit_slots[s];
+        if (!load_head(slot)) continue;
+        *cursor = s;
+        if (held_by(slot->lock, me)) return kStatusRecursiveIo;
+        Lub *lub = nullptr;
+        bool existed = false;
+        status_t st = acquire_direct(s - 5, true, &lub, &existed);
+        if (st != kSuccess) return st;
+        if (!lub) continue;  // freed meanwhile
+        return finish_acquire(s - 5, lub, true, nullptr, stmt_code, lub_out);
+    }
+    return next_hashed(lub_out, cursor, stmt_code, false, 0);
+}
+
+// ------------------------------------------------------ pending record flush
+
+namespace {
+
+enum class FlushRule { Invalid, Nothing, UnlessOwn, Write };
+
+FlushRule flush_rule(uint8_t stmt_code) {
+    switch (stmt_code) {
+    case 4: case 22: case 23: case 26: case 27: case 29: case 36:
+        return FlushRule::Nothing;
+    case 38:
+        return FlushRule::UnlessOwn;
+    case 1: case 2: case 3: case 6: case 7: case 8: case 9: case 10: case 19: case 20: case 21:
+    case 24: case 25: case 28: case 30: case 31: case 32: case 33: case 34: case 35: case 37:
+        return FlushRule::Write;
+    default:
+        return FlushRule::Invalid;
+    }
+}
+
+}  // namespace
+
+status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code) {
+    FlushRule rule = flush_rule(stmt_code);
+    if (rule == FlushRule::Invalid) {
+        TVKRMD_INTERNAL_CHECK_FAILED();
+        return kStatusInternal;
+    }
+    SharedFile *shared = lub->console;
+    if (!(lub->flags1 & f1::kFormatted) || !shared || !shared->deferred) return kSuccess;
+    if (rule == FlushRule::Nothing) return kSuccess;
+    Lub *owner = shared->deferred_owner;
+    if (rule == FlushRule::UnlessOwn && owner == lub) return kSuccess;
+    if (!owner) {  // a mark without a record: nothing to write
+        shared->deferred = 0;
+        return kSuccess;
+    }
+    if ((owner->flags2 & f2::kPromptFixup) && owner->carriage == kCarriageFortran) {
+        // The carriage-control character follows the 5-byte control area.
+        char &control = owner->rec_buf[5];
+        if (control == ' ')
+            control = '$';
+        else if (control == '+')
+            control = '\0';
+        owner->flags2 &= ~f2::kPromptFixup;
+    }
+    // The mark stays set during the write: the record layer writes a
+    // deferred terminal record without its line end.
+    status_t st = for__put_record(owner);
+    shared->deferred = 0;
+    if (st != kSuccess) {
+        for__io_return(kIoKeep, st, st, owner);
+        return st;
+    }
+    owner->rec_number += 1;
+    owner->flags2 &= ~f2::kRecordInProgress;
+    return kSuccess;
+}
+
+}  // namespace tvkrmd::rtl

@@ -1,0 +1,72 @@
+// Clocks: local and universal time of day, elapsed time counters and the
+// processor time of the process.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/platform.hpp"
+#include "platform/posix/posix_internal.hpp"
+
+namespace tvkrmd::platform {
+namespace {
+
+void fill(const struct tm &parts, long nanoseconds, int32_t offset_minutes, TimeOfDay *out) {
+    out->year = parts.tm_year + 1900;
+    out->month = parts.tm_mon + 1;
+    out->day = parts.tm_mday;
+    out->day_of_week = parts.tm_wday;
+    out->hour = parts.tm_hour;
+    out->minute = parts.tm_min;
+    out->second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second reads as :59
+    out->milliseconds = static_cast<int32_t>(nanoseconds / 1000000L);
+    out->utc_offset_minutes = offset_minutes;
+}
+
+bool time_of_day(bool local, TimeOfDay *out) {
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail_with_errno();
+    struct tm parts;
+    // localtime_r reads TZ only once; tzset picks up a changed TZ (cheap
+    // when nothing changed).
+    if (local) tzset();
+    bool ok = local ? localtime_r(&now.tv_sec, &parts) != nullptr : gmtime_r(&now.tv_sec, &parts) != nullptr;
+    if (!ok) return fail_with(kErrorInvalidParameter);
+    fill(parts, now.tv_nsec, local ? static_cast<int32_t>(parts.tm_gmtoff / 60) : 0, out);
+    return true;
+}
+
+}  // namespace
+
+bool get_local_time(TimeOfDay *out) { return time_of_day(true, out); }
+
+bool get_system_time(TimeOfDay *out) { return time_of_day(false, out); }
+
+int64_t unix_time_seconds() { return static_cast<int64_t>(time(nullptr)); }
+
+uint64_t tick_count_ms() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+int64_t performance_counter() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+int64_t performance_frequency() { return 1000000000LL; }
+
+bool get_process_times(uint64_t *user_100ns, uint64_t *kernel_100ns) {
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return fail_with_errno();
+    auto units = [](const struct timeval &t) {
+        return static_cast<uint64_t>(t.tv_sec) * 10000000u + static_cast<uint64_t>(t.tv_usec) * 10u;
+    };
+    if (user_100ns != nullptr) *user_100ns = units(usage.ru_utime);
+    if (kernel_100ns != nullptr) *kernel_100ns = units(usage.ru_stime);
+    return true;
+}
+
+}  // namespace tvkrmd::platform

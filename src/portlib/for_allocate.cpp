@@ -1,0 +1,96 @@
+// Dynamic allocation: the ALLOCATE / DEALLOCATE entries of compiled code and
+// the storage primitives of the rest of the library, all on the C heap.
+// Nothing is pooled or cached.
+#include <atomic>
+#include <cstdlib>
+
+#include "forrtl/diags.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr int32_t kNoMemory = 41;
+constexpr int32_t kAlreadyAllocated = 151;
+constexpr int32_t kNotAllocated = 153;
+
+std::atomic<uint32_t> g_fail_next{0};
+
+// True when the test hook makes this request fail.
+bool injected_failure() {
+    uint32_t n = g_fail_next.load(std::memory_order_relaxed);
+    while (n != 0) {
+        if (g_fail_next.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) return true;
+    }
+    return false;
+}
+
+void *heap_get(uint32_t size) {
+    if (injected_failure()) return nullptr;
+    return std::malloc(size != 0 ? size : 1);
+}
+
+// A failure with STAT= gives the number back; without, it is reported as a
+// severe error, which ends the program.
+int32_t fail(int32_t number, uint32_t flags) {
+    if ((flags & TVKRMD_ALLOC_STAT) == 0) for__signal_error(severe(uint32_t(number)), 0);
+    return number;
+}
+
+}  // namespace
+
+void vm_fail_next(uint32_t count) { g_fail_next.store(count, std::memory_order_relaxed); }
+
+status_t for__get_vm(uint32_t size, uint32_t ignored, void **word) {
+    (void)ignored;
+    void *p = heap_get(size);
+    *word = p;
+    return p != nullptr ? kSuccess : kStatusNoMemory;
+}
+
+status_t for__resize_vm(uint32_t size, void **word) {
+    if (injected_failure()) return kStatusNoMemory;
+    // realloc with 0 would release the block; keep a minimal one instead.
+    void *p = std::realloc(*word, size != 0 ? size : 1);
+    if (p == nullptr) return kStatusNoMemory;
+    *word = p;
+    return kSuccess;
+}
+
+}  // namespace tvkrmd::rtl
+
+using namespace tvkrmd::rtl;
+
+TVKRMD_API int32_t for_allocate(uint32_t size, void **address_word, uint32_t flags) {
+    if (size == 0) {
+        *address_word = nullptr;
+        return 0;
+    }
+    void *p = heap_get(size);
+    *address_word = p;
+    return p != nullptr ? 0 : fail(kNoMemory, flags);
+}
+
+TVKRMD_API int32_t for_deallocate(void *address) {
+    std::free(address);
+    return 0;
+}
+
+// A zero-size allocatable array is allocated all the same (ALLOCATED is true
+// and DEALLOCATE must succeed), so it gets a minimal block, never null.
+TVKRMD_API int32_t for_alloc_allocatable(uint32_t size, void **address_word, uint32_t flags) {
+    if (*address_word != nullptr || (flags & TVKRMD_ALLOC_SPECIAL) != 0) return fail(kAlreadyAllocated, flags);
+    void *p = heap_get(size);
+    *address_word = p;
+    return p != nullptr ? 0 : fail(kNoMemory, flags);
+}
+
+TVKRMD_API int32_t for_dealloc_allocatable(void *address, uint32_t flags) {
+    if (address != nullptr) {
+        std::free(address);
+        return 0;
+    }
+    if ((flags & TVKRMD_ALLOC_SPECIAL) != 0) return 0;
+    return fail(kNotAllocated, flags);
+}

@@ -1,0 +1,85 @@
+// Clocks: time of day in a time zone, counters and processor time.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace p = tvkrmd::platform;
+
+namespace {
+
+struct ZoneGuard {
+    std::string saved;
+    bool had;
+    ZoneGuard() {
+        const char *tz = getenv("TZ");
+        had = tz != nullptr;
+        if (had) saved = tz;
+    }
+    ~ZoneGuard() {
+        if (had) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+        tzset();
+    }
+};
+
+int minutes_of_day(const p::TimeOfDay &t) { return t.hour * 60 + t.minute; }
+
+TEST(TimeOfDay, LocalTimeFollowsTheZone) {
+    ZoneGuard guard;
+    struct Case {
+        const char *tz;
+        int offset;
+    } cases[] = {{"UTC0", 0}, {"EST5", -300}, {"IST-5:30", 330}, {"XYZ+11", -660}};
+    for (const auto &c : cases) {
+        setenv("TZ", c.tz, 1);
+        p::TimeOfDay local{}, utc{};
+        // Retry across a minute boundary between the two readings.
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(p::get_local_time(&local));
+            ASSERT_TRUE(p::get_system_time(&utc));
+            if (local.minute == (utc.minute + c.offset % 60 + 60) % 60) break;
+        }
+        EXPECT_EQ(local.utc_offset_minutes, c.offset) << c.tz;
+        EXPECT_EQ(utc.utc_offset_minutes, 0);
+        int difference = (minutes_of_day(local) - minutes_of_day(utc) + 24 * 60) % (24 * 60);
+        EXPECT_EQ(difference, (c.offset + 24 * 60) % (24 * 60)) << c.tz;
+    }
+}
+
+TEST(TimeOfDay, FieldsAgreeWithTheCalendar) {
+    p::TimeOfDay t{};
+    int64_t before = p::unix_time_seconds();
+    ASSERT_TRUE(p::get_system_time(&t));
+    time_t now = static_cast<time_t>(before);
+    struct tm parts;
+    gmtime_r(&now, &parts);
+    EXPECT_EQ(t.year, parts.tm_year + 1900);
+    EXPECT_EQ(t.month, parts.tm_mon + 1);
+    EXPECT_EQ(t.day, parts.tm_mday);
+    EXPECT_EQ(t.day_of_week, parts.tm_wday);
+    EXPECT_GE(t.milliseconds, 0);
+    EXPECT_LE(t.milliseconds, 999);
+    EXPECT_LE(t.second, 59);
+}
+
+TEST(Counters, MonotonicAndProcessorTimeAdvances) {
+    uint64_t tick = p::tick_count_ms();
+    int64_t counter = p::performance_counter();
+    EXPECT_EQ(p::performance_frequency(), 1000000000);
+    uint64_t user0 = 0, kernel0 = 0, user1 = 0, kernel1 = 0;
+    ASSERT_TRUE(p::get_process_times(&user0, &kernel0));
+    volatile double sink = 0;
+    do {
+        for (int i = 0; i < 1000000; ++i) sink = sink + i * 0.5;
+        ASSERT_TRUE(p::get_process_times(&user1, &kernel1));
+    } while (user1 + kernel1 == user0 + kernel0);
+    EXPECT_GE(user1, user0);
+    EXPECT_GE(kernel1, kernel0);
+    EXPECT_GE(p::tick_count_ms(), tick);
+    EXPECT_GT(p::performance_counter(), counter);
+}
+
+}  // namespace
