@@ -6,12 +6,13 @@
 // uses before any OPEN.
 #include <cstring>
 
-#include "forrtl/connect.hpp"
+#include "forrtl/stub_open.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 
 namespace tvkrmd::rtl {
 namespace {

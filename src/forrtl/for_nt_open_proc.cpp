@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "forrtl/diags.hpp"
-#include "forrtl/fmt_state.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 
 namespace tvkrmd::rtl {
 namespace {
@@ -196,7 +196,7 @@ status_t record_shape(Core &c) {
     const uint32_t rt = c.r->recordtype;
     if (rt > 7) return kInvalidArgument;
     if ((rt == 3 || rt == 4) && (formatted(lub) || direct(lub) || keyed(lub))) return kInconsistent;
-    lub->rec_type = uint8_t(rt == kRecVariable ? kRecVariableDefault : rt);
+    lub->rec_type = uint8_t(rt == kRecVariable ? uint32_t(kRecVariableDefault) : rt);
 
     switch (c.r->carriagecontrol) {
     case 0:
@@ -557,6 +557,11 @@ status_t for__nt_open_proc(OpenRequest *request, Lub *lub) {
     }
     if (st != kSuccess) {
         for__console_detach(lub);
+        // A scratch name whose file was made only to keep the name unique,
+        // and that no handle will delete.
+        if (c.name.temp_created && (c.name.create == 0 || lub->os_handle == pf::kNullHandle ||
+                                    lub->os_handle == pf::kInvalidHandle))
+            pf::delete_file(c.name.name);
         return st;
     }
     // A blocked unformatted sequential file opened at its start writes or

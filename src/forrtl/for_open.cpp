@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "forrtl/close.hpp"
-#include "forrtl/desc_item.hpp"
+#include "forrtl/stub_open.hpp"
 #include "forrtl/diags.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
@@ -401,16 +401,25 @@ status_t for__open_reopen(OpenRequest *request, Lub *lub) {
     }
     if (name.device_code != -1 && kind == 3) kind = 1;
 
-    if (same_file(lub, name)) {
+    const bool same = same_file(lub, name);
+    // A scratch name was created only to be compared; the connection makes its own.
+    if (name.temp_created) platform::delete_file(name.name);
+    if (same) {
         if (compat && kind != lub->file_kind) return severe(560);
         return update_same_file(*request, lub);
     }
 
-    // Another file: close the old connection without freeing the block.
+    // Another file: close the old connection without freeing the block
+    // (flags3 bit 8 tells the close that a re-OPEN follows).
+    const int32_t unit = lub->unit_number;
     uintptr_t *sb = lub->stmt_block;
     lub->flags3 |= bit(8);
     status_t closed = for__close_unit(lub, false);
     lub->flags3 &= ~bit(8);
+    // The statement keeps holding its unit across the close.
+    Lub *held = nullptr;
+    if (for_lub_acquire(unit, &held, sb, kStmtOpen) == kSuccess && held != lub) TVKRMD_INTERNAL_CHECK_FAILED();
+    if (lub->flags1 & f1::kConnected) TVKRMD_INTERNAL_CHECK_FAILED();
     lub->stmt_block = sb;
     if (sb != nullptr) sb[1] = reinterpret_cast<uintptr_t>(lub);
     return closed != kSuccess ? closed : status_t(-1);

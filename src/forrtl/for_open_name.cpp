@@ -12,6 +12,7 @@
 #include "forrtl/record_io.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 
 namespace tvkrmd::rtl {
 namespace {
@@ -157,9 +158,11 @@ status_t final_name(const Lub *lub, const NameRequest &request, ResolvedName *ou
     const bool slash = prefix[prefix_len - 1] != '/';
     size_t total = prefix_len + (slash ? 1 : 0) + out->length;
     if (total > kNameMax) return kNameError;
-    char joined[kNameMax + 1];
-    std::snprintf(joined, sizeof joined, "%s%s%s", prefix, slash ? "/" : "", out->name);
-    std::memcpy(out->name, joined, total + 1);
+    const uint32_t name_len = out->length;
+    const size_t at = prefix_len + (slash ? 1 : 0);
+    std::memmove(out->name + at, out->name, name_len + 1);
+    std::memcpy(out->name, prefix, prefix_len);
+    if (slash) out->name[prefix_len] = '/';
     out->length = uint32_t(total);
     return kSuccess;
 }
@@ -369,8 +372,6 @@ status_t for__open_platform(Lub *lub, const OpenRequest &request, PlatformOpen *
     lub->os_handle = h;
     return kSuccess;
 }
-
-}  // namespace tvkrmd::rtl
 
 // ---------------------------------------------------------- positioning --
 
