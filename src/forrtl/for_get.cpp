@@ -12,7 +12,6 @@
 
 #include "forrtl/record_io.hpp"
 #include "portlib/vm.hpp"
-#include "tvkrmd/alloc.h"
 #include "platform/platform.hpp"
 
 namespace tvkrmd::rtl {

@@ -112,6 +112,7 @@ inline constexpr uint32_t kStandardMode = 1u << 8;
 inline constexpr uint32_t kPadThisStatement = 1u << 9;
 inline constexpr uint32_t kHasEor = 1u << 12;
 inline constexpr uint32_t kSizeActive = 1u << 13;
+inline constexpr uint32_t kRelaxedTypes = 1u << 16;  // relaxed type matching in formatted transfer
 inline constexpr uint32_t kRecordInProgress = 1u << 19;
 inline constexpr uint32_t kReturnConversionErrors = 1u << 20;
 inline constexpr uint32_t kCompatRecordFormat = 1u << 27;
@@ -205,6 +206,10 @@ struct Lub {
     char *qualified_names;
     uint32_t qualified_capacity;
     int64_t file_position;  // byte offset of rec_buf's first byte in the file (input)
+
+    // Storage of the statement work block of an external unit (stmt_ctx
+    // points here while a statement runs).
+    uintptr_t work_words[10];
 };
 
 }  // namespace tvkrmd::rtl

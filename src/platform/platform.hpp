@@ -28,6 +28,7 @@ inline constexpr uint32_t kErrorAccessDenied = 5;
 inline constexpr uint32_t kErrorInvalidHandle = 6;
 inline constexpr uint32_t kErrorNotEnoughMemory = 8;
 inline constexpr uint32_t kErrorInvalidDrive = 15;
+inline constexpr uint32_t kErrorNoMoreFiles = 18;
 inline constexpr uint32_t kErrorWriteProtect = 19;
 inline constexpr uint32_t kErrorNotReady = 21;
 inline constexpr uint32_t kErrorSeek = 25;
@@ -78,7 +79,10 @@ inline constexpr handle_t kStdInputHandle = 3;
 inline constexpr handle_t kStdOutputHandle = 7;
 inline constexpr handle_t kStdErrorHandle = 11;
 
+// Handles of opened files are multiples of 4 and never collide with these.
 enum class StdStream { Input, Output, Error };
+// The standard handle, or kInvalidHandle (last_error 6) when the process was
+// started without that stream (its descriptor 0, 1 or 2 is closed).
 handle_t get_std_handle(StdStream which);
 // True for the three standard handles.
 bool is_std_handle(handle_t h);
@@ -116,7 +120,8 @@ inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 // A READONLY attribute makes a newly created file read-only on disk. On
 // success last_error() is 183 when CREATE_ALWAYS / OPEN_ALWAYS found the
 // file, else 0. The bare names NUL, CON, CONIN$, CONOUT$, AUX, COM1-COM4,
-// PRN and LPT1-LPT4 (any case, no directory) open the matching device.
+// PRN and LPT1-LPT4 (any case, no directory) open the matching device
+// (/dev/null, /dev/tty, /dev/ttyS0-3, /dev/lp0-3).
 handle_t create_file(const char *path, uint32_t access, uint32_t share_mode,
                      uint32_t creation, uint32_t attributes);
 // Closes a handle; the standard handles are never closed by this call (it
@@ -179,6 +184,56 @@ uint32_t get_temp_path(uint32_t size, char *buffer);
 // removed (32); a directory gives 5.
 bool delete_file(const char *path);
 
+// ---------------------------------------------------------- directories --
+
+// Creates / removes a directory (183 when it exists, 145 when not empty,
+// 3 when a directory on the way is missing).
+bool create_directory(const char *path);
+bool remove_directory(const char *path);
+// Renames a file or directory; an existing target is not replaced (183),
+// and a file open without kShareDelete is not renamed (32).
+bool rename_file(const char *from, const char *to);
+
+// What the file system records of a named file (times in seconds since
+// 1970-01-01 UTC; creation_time is the birth time where the file system
+// keeps one, else the modification time).
+struct FileStatus {
+    uint64_t device, inode;
+    uint32_t mode, links, uid, gid;
+    int64_t size;
+    int64_t access_time, modify_time, change_time, creation_time;
+    int64_t block_size, blocks;
+    uint32_t attributes;  // as get_file_attributes
+};
+bool get_file_status(const char *path, FileStatus *out);
+// Sets the access and modification times (a negative value: now).
+bool set_file_times(const char *path, int64_t access_time, int64_t modify_time);
+// Applies the read-only attribute (removes every write permission; without
+// it, the owner may write again). Other attribute bits have no effect.
+bool set_file_attributes(const char *path, uint32_t attributes);
+// Size and space available to this user of the file system holding path
+// (the working directory for an empty or null path).
+bool get_disk_space(const char *path, uint64_t *total_bytes, uint64_t *available_bytes);
+
+// Wildcard search in one directory: the pattern is "<dir>/<name pattern>"
+// or a bare name pattern (working directory); '*' matches any run of
+// characters, '?' one, "*.*" everything; no wildcards in the directory
+// part. Matches come sorted by name, "." and ".." included. Names beginning
+// with a dot (other than those two) carry kAttributeHidden.
+struct FindData {
+    char name[256];
+    uint32_t attributes;
+    int64_t size;
+    int64_t creation_time, write_time, access_time;  // seconds since 1970
+};
+struct FindHandle;
+// The first match, or nullptr (2 when nothing matches, 3 when the
+// directory does not exist).
+FindHandle *find_first_file(const char *pattern, FindData *out);
+// The next match; false with 18 at the end.
+bool find_next_file(FindHandle *find, FindData *out);
+void find_close(FindHandle *find);
+
 // Removes every open delete-on-close file; called at termination, and when
 // the library is unloaded. Only the process that opened a file removes it.
 void delete_pending_files();
@@ -208,6 +263,16 @@ void stderr_flush();
 // Sends standard error to `path` in append mode. The file is opened first and
 // standard error is redirected only when that succeeded.
 bool stderr_redirect_append(const char *path);
+
+// ------------------------------------------------------------ keyboard --
+
+// Reads one key from standard input without echo and without waiting for
+// a line end (the terminal is put in that mode for the read and restored).
+// When standard input is not a terminal, reads one byte. False at end of
+// input or on error.
+bool console_read_key(char *key);
+// True when a key (a byte) is waiting on standard input.
+bool console_key_waiting();
 
 // ---------------------------------------------------------- threads --
 
@@ -258,8 +323,18 @@ struct TimeOfDay {
 // Local time (time zone from TZ / the system) and universal time.
 bool get_local_time(TimeOfDay *out);
 bool get_system_time(TimeOfDay *out);
-// Seconds since 1970-01-01 00:00 UTC.
+// Seconds since 1970-01-01 00:00 UTC, and with the fraction of the second.
 int64_t unix_time_seconds();
+bool get_unix_time(int64_t *seconds, int64_t *nanoseconds);
+// Local or universal broken-down time of a moment given in seconds since
+// 1970 (so that both can be derived from one reading).
+bool break_down_time(int64_t seconds, int32_t milliseconds, bool local, TimeOfDay *out);
+// Seconds since 1970 of a local broken-down time (year, month, day, hour,
+// minute, second; other fields ignored; summer time decided by the C
+// library). Out-of-range fields are normalised.
+bool make_local_time(const TimeOfDay &local, int64_t *seconds);
+// Sets the system clock (needs the privilege: 5 without it).
+bool set_local_time(const TimeOfDay &local);
 // Monotonic milliseconds since an arbitrary start (never goes back).
 uint64_t tick_count_ms();
 // A monotonic high-resolution counter and its ticks per second.
@@ -267,6 +342,115 @@ int64_t performance_counter();
 int64_t performance_frequency();
 // Processor time used by the process so far, in 100-nanosecond units.
 bool get_process_times(uint64_t *user_100ns, uint64_t *kernel_100ns);
+
+// ------------------------------------------------------- floating point --
+
+// The abstract floating-point control and status words (the bit values of
+// the original platform's C library). Exception bits in the control word
+// are masks (set = the exception does not trap); in the status word they
+// are the sticky flags.
+inline constexpr uint32_t kFpInexact = 0x1;
+inline constexpr uint32_t kFpUnderflow = 0x2;
+inline constexpr uint32_t kFpOverflow = 0x4;
+inline constexpr uint32_t kFpZeroDivide = 0x8;
+inline constexpr uint32_t kFpInvalid = 0x10;
+inline constexpr uint32_t kFpDenormal = 0x80000;
+inline constexpr uint32_t kFpExceptionMask = 0x8001F;
+inline constexpr uint32_t kFpRoundNear = 0x000, kFpRoundDown = 0x100, kFpRoundUp = 0x200, kFpRoundChop = 0x300;
+inline constexpr uint32_t kFpRoundingMask = 0x300;
+inline constexpr uint32_t kFpPrecision64 = 0x00000, kFpPrecision53 = 0x10000, kFpPrecision24 = 0x20000;
+inline constexpr uint32_t kFpPrecisionMask = 0x30000;
+inline constexpr uint32_t kFpFlushDenormals = 0x1000000;  // denormal results and operands become zero
+inline constexpr uint32_t kFpDenormalControlMask = 0x3000000;
+// Changes the bits of `mask` to those of `value` and returns the new
+// control word. Masks and rounding go to both the x87 unit and SSE,
+// precision to the x87 unit only, flushing to SSE only (the x87 unit has
+// none). The denormal-operand mask is never changed (it stays masked).
+// The state belongs to the calling thread.
+uint32_t control_fp(uint32_t value, uint32_t mask);
+// The exception flags raised so far (x87 and SSE together); clear_fp
+// returns them and clears them.
+uint32_t status_fp();
+uint32_t clear_fp();
+// The raw x87 control and status words, for code whose algorithms name
+// them (the SSE register is not touched by these).
+uint16_t x87_control_word();
+void set_x87_control_word(uint16_t word);
+uint16_t x87_status_word();
+
+// ------------------------------------------- exceptions, console events --
+
+// Exception codes of the original platform.
+inline constexpr uint32_t kExceptionDatatypeMisalignment = 0x80000002u;
+inline constexpr uint32_t kExceptionBreakpoint = 0x80000003u;
+inline constexpr uint32_t kExceptionSingleStep = 0x80000004u;
+inline constexpr uint32_t kExceptionAccessViolation = 0xC0000005u;
+inline constexpr uint32_t kExceptionInPageError = 0xC0000006u;
+inline constexpr uint32_t kExceptionIllegalInstruction = 0xC000001Du;
+inline constexpr uint32_t kExceptionNoncontinuableException = 0xC0000025u;
+inline constexpr uint32_t kExceptionArrayBoundsExceeded = 0xC000008Cu;
+inline constexpr uint32_t kExceptionFltDenormalOperand = 0xC000008Du;
+inline constexpr uint32_t kExceptionFltDivideByZero = 0xC000008Eu;
+inline constexpr uint32_t kExceptionFltInexact = 0xC000008Fu;
+inline constexpr uint32_t kExceptionFltInvalid = 0xC0000090u;
+inline constexpr uint32_t kExceptionFltOverflow = 0xC0000091u;
+inline constexpr uint32_t kExceptionFltStackCheck = 0xC0000092u;
+inline constexpr uint32_t kExceptionFltUnderflow = 0xC0000093u;
+inline constexpr uint32_t kExceptionIntDivideByZero = 0xC0000094u;
+inline constexpr uint32_t kExceptionIntOverflow = 0xC0000095u;
+inline constexpr uint32_t kExceptionPrivInstruction = 0xC0000096u;
+inline constexpr uint32_t kExceptionStackOverflow = 0xC00000FDu;
+inline constexpr uint32_t kExceptionNoncontinuable = 0x1;  // ExceptionRecord::flags
+
+// The exception record the filter receives (the original's layout with
+// pointer-sized fields).
+struct ExceptionRecord {
+    uint32_t code;
+    uint32_t flags;
+    ExceptionRecord *nested;  // the exception during whose handling this one arose
+    uintptr_t address;        // where it happened
+    uint32_t parameter_count;
+    uintptr_t parameters[15]; // access violation: [0] 1 for a write, [1] the address
+};
+// Filter verdicts.
+inline constexpr int32_t kExceptionContinueSearch = 0;    // not handled: the default action ends the process
+inline constexpr int32_t kExceptionExecuteHandler = 1;    // treated as not handled: there is no handler frame here
+inline constexpr int32_t kExceptionContinueExecution = -1;
+// `context` is the interrupted machine context (a ucontext_t here), null for
+// raise_exception.
+using ExceptionFilter = int32_t (*)(const ExceptionRecord *record, void *context);
+// Routes SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP of the process to
+// `filter`, on an alternate stack for the calling thread (other threads get
+// one from prepare_thread_for_exceptions). Continuing execution resumes a
+// floating-point trap with its flags cleared and, for an SSE trap, the
+// raised exceptions masked in the thread's context, and a breakpoint after
+// its instruction; for any other fault it would only fault again, so the
+// process ends with the signal as when the filter declines.
+void install_exception_filter(ExceptionFilter filter);
+void prepare_thread_for_exceptions();
+// Raises a software exception through the filter. Returns when the filter
+// continues execution of a continuable exception; otherwise the process
+// ends with the code's low 8 bits as exit status (255 when they are 0).
+void raise_exception(uint32_t code, uint32_t flags, uint32_t parameter_count, const uintptr_t *parameters);
+
+// Console events: control-C (SIGINT), control-BREAK (SIGQUIT), window-CLOSE
+// (SIGHUP). The handler returns true when it handled the event; false gives
+// the signal's default action. Signals that are ignored or have a handler
+// of the program's own when this is called are left alone.
+inline constexpr uint32_t kConsoleControlC = 0;
+inline constexpr uint32_t kConsoleBreak = 1;
+inline constexpr uint32_t kConsoleClose = 2;
+using ConsoleHandler = bool (*)(uint32_t event);
+void install_console_handler(ConsoleHandler handler);
+
+// The error mode of the original platform (whether critical-error dialogs
+// appear): kept and returned, with no effect here. Returns the previous mode.
+uint32_t set_error_mode(uint32_t mode);
+
+// True when the program has its own handler for the signal (one that is
+// not the default, "ignore", or this layer's).
+enum class ProgramSignal { Interrupt, Break, Segmentation, Illegal, FloatingPoint };
+bool program_handles_signal(ProgramSignal which);
 
 // ---------------------------------------------------------- processes --
 

@@ -10,6 +10,7 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/lub.hpp"
+#include "forrtl/lub_table.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "report_support.hpp"
@@ -299,6 +300,37 @@ TEST(IoReturn, OpenStandardOutputLineIsFinishedBeforeTheReport) {
     }
 }
 
+// The line owed on standard output may belong to another unit than the
+// failing one: the units 6, -2, 0, -1 are looked at in this order and only
+// the first that owes it writes the LF.
+TEST(IoReturn, LineOfAnotherStandardOutputUnitIsFinished) {
+    using tvkrmd::platform::kStdOutputHandle;
+    ChildResult r = run_in_child(
+        [] {
+            rtl::SharedFile console{};
+            console.line_open = 1;
+            for (int32_t unit : {0, -1}) {
+                rtl::Lub *l = nullptr;
+                if (rtl::for_lub_acquire(unit, &l, nullptr, rtl::kStmtOpen) != 0) std::_Exit(90);
+                l->flags1 = f1::kConnected;
+                l->os_handle = kStdOutputHandle;
+                l->console = &console;
+                rtl::for_lub_release(unit);
+            }
+            uint32_t done = 0;
+            tvkrmd::platform::write_file(kStdOutputHandle, " VALUE", 6, &done);
+            UnitFixture u(10);
+            rtl::for__io_return(rtl::kIoKeep, kConv63, kConv63, &u.lub);
+            std::printf("[%d]", console.line_open);
+            rtl::for__io_return(rtl::kIoKeep, kConv63, kConv63, &u.lub);  // nothing owed any more
+        },
+        clean_env());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, " VALUE\n[0]");
+    EXPECT_EQ(r.err, "forrtl: error (63): output conversion error, unit 10, file data.txt\r\n"
+                     "forrtl: error (63): output conversion error, unit 10, file data.txt\r\n");
+}
+
 TEST(IoReturn, FailedConnectionWipesTheBlockButKeepsItsIdentity) {
     UnitFixture u(12);
     u.lub.flags1 |= f1::kHasIostatOrErr;
@@ -331,6 +363,22 @@ TEST(IoReturn, FailedConnectionWipesTheBlockButKeepsItsIdentity) {
               0);
     uint32_t done = 0;
     EXPECT_TRUE(tvkrmd::platform::write_file(tvkrmd::platform::kStdOutputHandle, "", 0, &done));
+}
+
+TEST(IoReturn, FailedConnectionClosesAFileHandle) {
+    namespace pf = tvkrmd::platform;
+    tvkrmd::test::TempDir dir;
+    pf::handle_t h = pf::create_file(dir.file("f.dat").c_str(), pf::kGenericWrite, 0, pf::kCreateAlways,
+                                     pf::kAttributeNormal);
+    ASSERT_NE(h, pf::kInvalidHandle);
+    UnitFixture u(12);
+    u.lub.flags1 |= f1::kHasIostatOrErr;
+    u.lub.file_name_len = 0;  // the name is not the block's own storage here
+    u.lub.os_handle = h;
+    EXPECT_EQ(rtl::for__io_return(rtl::kIoConnectFailed, kNotFound29, kNotFound29, &u.lub), 29);
+    EXPECT_EQ(u.lub.os_handle, 0);
+    uint32_t done = 0;
+    EXPECT_FALSE(pf::write_file(h, "x", 1, &done));  // the handle is gone
 }
 
 TEST(IoReturn, OtherDispositionsAndAnUnknownOne) {

@@ -83,3 +83,45 @@ TEST(Counters, MonotonicAndProcessorTimeAdvances) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimeConversion, BreakDownAndBackInAZone) {
+    ZoneGuard guard;
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    struct Case {
+        int64_t seconds;
+        int year, month, day, hour, minute, second, offset;
+    } cases[] = {
+        {0, 1970, 1, 1, 1, 0, 0, 60},
+        {1234567890, 2009, 2, 14, 0, 31, 30, 60},
+        {1719835200, 2024, 7, 1, 14, 0, 0, 120},  // summer time
+        {951782400, 2000, 2, 29, 1, 0, 0, 60},     // leap day
+    };
+    for (const auto &c : cases) {
+        p::TimeOfDay local{};
+        ASSERT_TRUE(p::break_down_time(c.seconds, 250, true, &local));
+        EXPECT_EQ(local.year, c.year);
+        EXPECT_EQ(local.month, c.month);
+        EXPECT_EQ(local.day, c.day);
+        EXPECT_EQ(local.hour, c.hour);
+        EXPECT_EQ(local.minute, c.minute);
+        EXPECT_EQ(local.second, c.second);
+        EXPECT_EQ(local.milliseconds, 250);
+        EXPECT_EQ(local.utc_offset_minutes, c.offset) << c.seconds;
+        int64_t back = -1;
+        ASSERT_TRUE(p::make_local_time(local, &back));
+        EXPECT_EQ(back, c.seconds);
+        p::TimeOfDay utc{};
+        ASSERT_TRUE(p::break_down_time(c.seconds, 0, false, &utc));
+        EXPECT_EQ(utc.utc_offset_minutes, 0);
+        EXPECT_EQ((utc.hour * 60 + utc.minute + c.offset) % (24 * 60), (local.hour * 60 + local.minute) % (24 * 60));
+    }
+    int64_t seconds = 0, nanoseconds = -1;
+    ASSERT_TRUE(p::get_unix_time(&seconds, &nanoseconds));
+    EXPECT_GE(nanoseconds, 0);
+    EXPECT_LT(nanoseconds, 1000000000);
+    EXPECT_LE(seconds - p::unix_time_seconds(), 1);
+}
+
+}  // namespace

@@ -237,6 +237,16 @@ TEST(DeleteOnClose, PendingFilesRemovedAtTerminationByTheOwnerOnly) {
     h.close();  // nothing left to remove; the close still succeeds
 }
 
+TEST(DeleteOnClose, OnlyRegularFilesAreRemoved) {
+    TempDir dir;
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Handle h(open_file(fifo, kRW, kShareRW, p::kOpenExisting, p::kFlagDeleteOnClose));
+    ASSERT_TRUE(h.valid());
+    h.close();
+    EXPECT_TRUE(exists(fifo));
+}
+
 TEST(ReadonlyAttribute, NewFileIsReadOnlyOnDisk) {
     TempDir dir;
     std::string path = dir.file("ro");

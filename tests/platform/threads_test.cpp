@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "support/child_process.hpp"
 
 namespace p = tvkrmd::platform;
 
@@ -89,6 +90,12 @@ TEST(ThreadId, DistinctPerThreadAndStable) {
     for (auto &t : threads) t.join();
     for (uint32_t id : seen) ids.insert(id);
     EXPECT_EQ(ids.size(), 5u);
+
+    // A forked child is another thread of another process.
+    auto child = tvkrmd::test::run_in_child([] {
+        if (p::current_thread_id() != static_cast<uint32_t>(gettid())) _exit(1);
+    });
+    EXPECT_EQ(child.exit_code, 0);
 }
 
 std::atomic<int> g_destroyed{0};

@@ -145,6 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"FixedLongerThanTheBuffer", {kRecFixed, kCarriageNone, false, 128, 64}, "ABCD", severe(22)}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Growth that the heap refuses: "input record too long", buffer intact.
+TEST_F(UnitFixture, RecordsThatCannotGetTheirBufferAreTooLong) {
+    struct Case {
+        const char *name;
+        UnitSpec spec;
+        std::string file;
+    };
+    for (const Case &c : {Case{"variable", kVariable, "\x64\0\0\0"s + std::string(100, 'L') + "\x64\0\0\0"s},
+                          Case{"line", kSmallText, "0123456789ABCDEF\r\n"}}) {
+        Lub *lub = open_unit(c.spec, c.name, c.file);
+        char *buffer = lub->rec_buf;
+        vm_fail_next(1);
+        EXPECT_EQ(for__get_record(lub), severe(22)) << c.name;
+        vm_fail_next(0);
+        EXPECT_EQ(lub->rec_buf, buffer) << c.name;
+        EXPECT_EQ(lub->buf_size, c.spec.buf_size) << c.name;
+    }
+}
+
 // ---------------------------------------------------- direct access --
 
 TEST_F(UnitFixture, DirectRecordsWriteReadAndRewriteInTheMiddle) {

@@ -378,6 +378,17 @@ TEST_F(UnitFixture, GrowthThatCannotBeHadOverflowsTheRecord) {
     EXPECT_EQ(lub->rec_end, buffer + 63);
 }
 
+TEST_F(UnitFixture, FramingWithoutMemoryOverflowsTheRecord) {
+    Lub *lub = open_unit({kRecVariableDefault, kCarriageNone, false, 16, 16});
+    ASSERT_EQ(for__layout_output(lub), kSuccess);
+    lub->rec_pos = lub->rec_buf + 16;  // the trailer needs 4 more bytes
+    vm_fail_next(2);                   // neither 512 more bytes nor the 4 needed
+    EXPECT_EQ(for__put_record(lub), severe(66));
+    vm_fail_next(0);
+    EXPECT_EQ(bytes(), "");
+    EXPECT_EQ(lub->buf_size, 16u);
+}
+
 TEST_F(UnitFixture, HighWaterMarkDecidesTheRecordLength) {
     Lub *lub = open_unit({});
     ASSERT_EQ(for__layout_output(lub), kSuccess);

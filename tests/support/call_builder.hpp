@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,50 @@ struct CallBuilder {
     }
     // A CHARACTER item: its length word, then its address.
     CallBuilder &text(const char *s, uint32_t len) { return word(len).addr(s); }
+
+    // Typed items, one helper per item class. `type` is the type code.
+    // One dimension of a section as the argument words carry it.
+    struct Dim {
+        int32_t lower;
+        int32_t upper;
+        int32_t stride;  // bytes
+    };
+    // Class 1: the value in line (1, 2 or 4 words).
+    template <typename T>
+    CallBuilder &value(int type, const T &v) {
+        return item(type, 1).words(&v, sizeof v);
+    }
+    // Class 3: a scalar by address.
+    CallBuilder &ref(int type, const void *p) { return item(type, 3).addr(p); }
+    // Class 4: a CHARACTER scalar.
+    CallBuilder &chars(const char *s, int32_t len) {
+        return item(56, 4).word(static_cast<uint32_t>(len)).addr(s);
+    }
+    CallBuilder &chars(const char *s) { return chars(s, static_cast<int32_t>(std::strlen(s))); }
+    // Class 5: a contiguous array of `byte_length` bytes.
+    CallBuilder &array(int type, const void *p, int32_t byte_length) {
+        return item(type, 5).word(static_cast<uint32_t>(byte_length)).addr(p);
+    }
+    // Class 6: a contiguous CHARACTER array.
+    CallBuilder &char_array(const char *p, int32_t byte_length, int32_t elem_length) {
+        return item(56, 6).word(static_cast<uint32_t>(byte_length)).addr(p).word(static_cast<uint32_t>(elem_length));
+    }
+    // Class 7: a section; the rank is the number of dimensions given.
+    CallBuilder &section(int type, const void *base, std::initializer_list<Dim> dims) {
+        item(type, 7).word(static_cast<uint32_t>(dims.size())).addr(base);
+        return dimensions(dims);
+    }
+    // Class 8: a CHARACTER section.
+    CallBuilder &char_section(const char *base, int32_t elem_length, std::initializer_list<Dim> dims) {
+        item(56, 8).word(static_cast<uint32_t>(dims.size())).addr(base).word(static_cast<uint32_t>(elem_length));
+        return dimensions(dims);
+    }
+    CallBuilder &dimensions(std::initializer_list<Dim> dims) {
+        for (const Dim &d : dims)
+            word(static_cast<uint32_t>(d.lower)).word(static_cast<uint32_t>(d.upper)).word(static_cast<uint32_t>(d.stride));
+        return *this;
+    }
+
     // End of the whole list (type 1), padded to four bytes.
     CallBuilder &end() {
         item(1, 0);

@@ -188,6 +188,8 @@ void slow_once_function() {
 }
 
 TEST_F(Reentrancy, OnceRunsTheFunctionOnceAndLatecomersWaitForIt) {
+    g_once_calls = 0;
+    g_once_finished = false;
     OnceGuard guard{};
     std::atomic<int> saw_unfinished{0};
     std::vector<std::thread> threads;

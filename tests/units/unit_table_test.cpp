@@ -13,6 +13,7 @@
 
 #include "forrtl/internal_file.hpp"
 #include "forrtl/lub_table.hpp"
+#include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "support/child_process.hpp"
@@ -154,6 +155,13 @@ TEST_F(UnitTable, InvalidUnitsFailWithoutCreatingAnything) {
         EXPECT_EQ(for_lub_free(unit), kInvalidUnit);
     }
     EXPECT_TRUE(walk_all().empty());
+}
+
+TEST(UnitRelease, ReleasingAnInvalidUnitIsAnInternalConsistencyFailure) {
+    auto result = test::run_in_child([] { for_lub_release(-6); });
+    EXPECT_EQ(result.exit_code, 8) << result.err;
+    EXPECT_NE(result.err.find("forrtl: severe (8): internal consistency check failure"), std::string::npos)
+        << result.err;
 }
 
 TEST_F(UnitTable, AcquisitionLinksTheStatementAndReleaseUnlinksIt) {
@@ -384,6 +392,97 @@ TEST_F(UnitTable, FreeingAUnitOthersWaitForIsSafe) {
         for (auto &t : waiters) t.join();
         EXPECT_EQ(stale, 0) << "a waiter got the freed block";
         ASSERT_EQ(for_lub_free(unit), kSuccess);
+    }
+}
+
+TEST_F(UnitTable, NoMemoryForALubLeavesTheTableConsistentAndUnlocked) {
+    struct Case {
+        int32_t unit;
+        uint32_t failing_requests;  // unit -5: 2 = the internal-file block fails too
+    };
+    const Case cases[] = {{30, 1}, {300, 1}, {kUnitInternal, 1}, {kUnitInternal, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unit);
+        touch(1000);  // a neighbour chain entry in another bucket
+        if (c.failing_requests == 2) {
+            // Let the LUB through and fail the internal-file block.
+            ThreadBlock *block = nullptr;
+            ASSERT_EQ(thread_block(&block), kSuccess);
+        }
+        vm_fail_next(c.failing_requests);
+        uintptr_t sb[3] = {};
+        Lub *lub = nullptr;
+        EXPECT_EQ(for_lub_acquire(c.unit, &lub, sb, kStmtOpen), kStatusNoMemory);
+        vm_fail_next(0);
+        EXPECT_EQ(lub, nullptr);
+        EXPECT_EQ(sb[1], 0u);
+        if (c.unit != kUnitInternal) {
+            const Lock &lock = unit_slots()[unit_slot_index(c.unit)].lock;
+            EXPECT_EQ(lock.lock_word, 0);
+            EXPECT_EQ(lock.held, 0);
+        } else {
+            ThreadBlock *block = nullptr;
+            ASSERT_EQ(thread_block(&block), kSuccess);
+            EXPECT_EQ(block->internal_stack, nullptr);
+        }
+        // Another thread gets the unit at once afterwards.
+        std::thread other([&] { touch(c.unit); });
+        other.join();
+        std::vector<int32_t> units;
+        for (auto &[unit, cursor] : walk_all()) units.push_back(unit);
+        if (c.unit == kUnitInternal) {
+            EXPECT_EQ(units, (std::vector<int32_t>{1000}));
+        } else {
+            EXPECT_EQ(units, (std::vector<int32_t>{c.unit, 1000}));  // 300's bucket comes before 1000's
+        }
+        free_all_units();
+    }
+}
+
+TEST_F(UnitTable, FailedDeferredWriteFailsTheAcquisitionAndReleasesTheUnit) {
+    SharedFile shared{};
+    Lub owner{};
+    char record[32] = {};
+    owner.unit_number = 6;
+    owner.flags1 = f1::kFormatted | f1::kConnected | f1::kHasIostatOrErr;  // returned, not reported
+    owner.os_handle = platform::kInvalidHandle;                         // every write fails
+    owner.rec_type = kRecStreamLf;
+    owner.carriage = kCarriageList;
+    owner.rec_buf = record;
+    owner.rec_start = record + 5;
+    owner.rec_pos = record + 8;
+    owner.rec_end = record + sizeof record - 4;
+    owner.buf_size = sizeof record;
+    owner.console = &shared;
+    shared.deferred = 1;
+    shared.deferred_owner = &owner;
+
+    for (int32_t unit : {5, 150}) {
+        SCOPED_TRACE(unit);
+        shared.deferred = 1;
+        Lub *lub = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtInquire), kSuccess);  // creates it
+        lub->flags1 = f1::kFormatted | f1::kConnected;
+        lub->console = &shared;
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+
+        uintptr_t sb[3] = {};
+        status_t st = for_lub_acquire(unit, &lub, sb, kStmtRead);
+        EXPECT_EQ(fortran_number(st), 38u) << "error during write";
+        EXPECT_EQ(lub, nullptr);
+        EXPECT_EQ(sb[1], 0u);
+        EXPECT_EQ(shared.deferred, 0);
+        EXPECT_EQ(owner.rec_number, 0) << "the record was not written";
+        // The unit was released: another thread can take it.
+        std::thread other([&] {
+            Lub *l = nullptr;
+            EXPECT_EQ(for_lub_acquire(unit, &l, nullptr, kStmtInquire), kSuccess);
+            if (l) {
+                l->console = nullptr;
+                for_lub_release(unit);
+            }
+        });
+        other.join();
     }
 }
 

@@ -44,6 +44,50 @@ bool get_system_time(TimeOfDay *out) { return time_of_day(false, out); }
 
 int64_t unix_time_seconds() { return static_cast<int64_t>(time(nullptr)); }
 
+bool get_unix_time(int64_t *seconds, int64_t *nanoseconds) {
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail_with_errno();
+    if (seconds != nullptr) *seconds = static_cast<int64_t>(now.tv_sec);
+    if (nanoseconds != nullptr) *nanoseconds = static_cast<int64_t>(now.tv_nsec);
+    return true;
+}
+
+bool break_down_time(int64_t seconds, int32_t milliseconds, bool local, TimeOfDay *out) {
+    time_t t = static_cast<time_t>(seconds);
+    struct tm parts;
+    if (local) tzset();
+    bool ok = local ? localtime_r(&t, &parts) != nullptr : gmtime_r(&t, &parts) != nullptr;
+    if (!ok) return fail_with(kErrorInvalidParameter);
+    fill(parts, static_cast<long>(milliseconds) * 1000000L, local ? static_cast<int32_t>(parts.tm_gmtoff / 60) : 0,
+         out);
+    return true;
+}
+
+bool make_local_time(const TimeOfDay &local, int64_t *seconds) {
+    struct tm parts = {};
+    parts.tm_year = local.year - 1900;
+    parts.tm_mon = local.month - 1;
+    parts.tm_mday = local.day;
+    parts.tm_hour = local.hour;
+    parts.tm_min = local.minute;
+    parts.tm_sec = local.second;
+    parts.tm_isdst = -1;  // the C library decides whether summer time applies
+    tzset();
+    errno = 0;
+    time_t t = mktime(&parts);
+    if (t == static_cast<time_t>(-1) && errno != 0) return fail_with(kErrorInvalidParameter);
+    *seconds = static_cast<int64_t>(t);
+    return true;
+}
+
+bool set_local_time(const TimeOfDay &local) {
+    int64_t seconds = 0;
+    if (!make_local_time(local, &seconds)) return false;
+    struct timespec when = {static_cast<time_t>(seconds), static_cast<long>(local.milliseconds) * 1000000L};
+    if (clock_settime(CLOCK_REALTIME, &when) != 0) return fail_with_errno();
+    return true;
+}
+
 uint64_t tick_count_ms() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -61,7 +61,6 @@ bool open_by_disposition(const char *path, int flags, uint32_t creation, mode_t 
         if (try_create) {
             out->fd = open(path, flags | O_CREAT | O_EXCL, mode);
             if (out->fd >= 0 || errno != EEXIST || creation == kCreateNew) break;
-            if (flags & O_PATH) flags = (flags & ~O_PATH) | O_RDONLY;
         }
         out->fd = open(path, flags);
         if (out->fd >= 0) {
@@ -107,8 +106,9 @@ handle_t create_file(const char *path, uint32_t access, uint32_t share_mode, uin
         close(opened.fd);
         return fail_with(kErrorAccessDenied), kInvalidHandle;  // a directory is no file
     }
-    bool delete_on_close = attributes & kFlagDeleteOnClose;
-    char absolute[kMaxPath];
+    // Only a regular file is ever removed: never a device, pipe or socket.
+    bool delete_on_close = (attributes & kFlagDeleteOnClose) && S_ISREG(info.st_mode);
+    char absolute[kMaxPath] = "";
     if (delete_on_close && !absolute_name(path, absolute, sizeof absolute)) {
         close(opened.fd);
         return kInvalidHandle;

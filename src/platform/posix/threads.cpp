@@ -81,10 +81,20 @@ void sleep_ms(uint32_t ms) {
     }
 }
 
+namespace {
+thread_local uint32_t t_thread_id = 0;
+pthread_once_t g_fork_hook_once = PTHREAD_ONCE_INIT;
+// A forked child runs on a copy of the forking thread, cached id included.
+void forget_thread_id_in_child() { t_thread_id = 0; }
+void register_fork_hook() { pthread_atfork(nullptr, nullptr, forget_thread_id_in_child); }
+}  // namespace
+
 uint32_t current_thread_id() {
-    static thread_local uint32_t t_id = 0;
-    if (t_id == 0) t_id = static_cast<uint32_t>(syscall(SYS_gettid));
-    return t_id;
+    if (t_thread_id == 0) {
+        pthread_once(&g_fork_hook_once, register_fork_hook);
+        t_thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
+    }
+    return t_thread_id;
 }
 
 // pthread keys are small numbers, far from kTlsOutOfIndexes.

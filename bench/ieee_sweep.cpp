@@ -1,0 +1,442 @@
+// Sweep of the IEEE conversions against an independent oracle.
+//
+// Output: std::to_chars at a precision past the last nonzero digit gives the
+// exact decimal expansion of a binary value; rounding half away from zero or
+// truncating that string at the requested digit gives the expected digits.
+// Every value is tried at random digit counts, at 17 digits, and just before
+// the last digit of its expansion (for a non-integer that digit is 5: a tie).
+// E25.16 and F12.5 fields are checked against layouts built from the same
+// expected digits.
+//
+// Input: random decimal strings. The expected value is std::from_chars of the
+// string cut to 27 significant digits; where the two differ, the string must
+// be exactly halfway between two neighbours and the result the one farther
+// from zero (the exact path rounds half up). Truncation is checked against
+// the exact expansion of the neighbours.
+//
+// Usage: ieee_sweep [values-per-group (default 1000000)] [seed]
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "cvt/cvt_ieee.hpp"
+#include "tvkrmd/cvt_ieee.h"
+
+using namespace tvkrmd::cvt;
+
+namespace {
+
+struct Exact {
+    std::string digits;  // no trailing zeros; empty for zero
+    int n = 0;           // value = 0.digits x 10^n
+};
+
+// Normalises to_chars scientific text "d.ddde+x" (sign dropped).
+Exact parse_scientific(const char *s, const char *end) {
+    Exact ex;
+    if (*s == '-') ++s;
+    const char *e = s;
+    while (e < end && *e != 'e') ++e;
+    for (const char *p = s; p < e; ++p)
+        if (*p != '.') ex.digits += *p;
+    int x = std::atoi(e + 1);
+    size_t first = ex.digits.find_first_not_of('0');
+    if (first == std::string::npos) return Exact{};
+    ex.digits.erase(0, first);
+    x -= static_cast<int>(first);
+    while (!ex.digits.empty() && ex.digits.back() == '0') ex.digits.pop_back();
+    ex.n = x + 1;
+    return ex;
+}
+
+template <typename T>
+Exact exact_of(T v) {
+    static char buf[2000];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 1100);
+    *r.ptr = 0;
+    return parse_scientific(buf, r.ptr);
+}
+
+int compare(const Exact &a, const Exact &b) {
+    if (a.digits.empty() || b.digits.empty()) return a.digits.empty() == b.digits.empty() ? 0 : a.digits.empty() ? -1 : 1;
+    if (a.n != b.n) return a.n < b.n ? -1 : 1;
+    int c = a.digits.compare(b.digits);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+struct Expected {
+    bool zero = false;
+    std::string digits;  // exactly P digits
+    int n = 0;
+};
+
+// Rounds (half away) or truncates the expansion to P significant digits.
+Expected round_to(const Exact &ex, long P, bool truncate, bool fixed, long limit) {
+    Expected r;
+    r.n = ex.n;
+    std::string d = ex.digits;
+    if (static_cast<long>(d.size()) < P + 1) d.append(P + 1 - d.size(), '0');
+    if (P < 0 || (P == 0 && (truncate || d[0] < '5'))) {
+        r.zero = true;
+        return r;
+    }
+    r.digits = d.substr(0, P);
+    if (!truncate && d[P] >= '5') {
+        long i = P - 1;
+        while (i >= 0 && r.digits[i] == '9') r.digits[i--] = '0';
+        if (i >= 0) {
+            ++r.digits[i];
+        } else {
+            ++r.n;
+            if (fixed && P < limit) ++P;
+            r.digits.assign(P, '0');
+            r.digits[0] = '1';
+        }
+    }
+    return r;
+}
+
+long mismatches = 0, checks = 0;
+
+template <typename... A>
+void report(const char *what, A... a) {
+    if (++mismatches <= 30) {
+        std::printf("MISMATCH %s:", what);
+        ((std::printf(" %s", a)), ...);
+        std::printf("\n");
+    }
+}
+
+std::string got_digits(const char *buf, const DigitString &ds) {
+    return std::string(buf, ds.count) + std::string(ds.zeros, '0');
+}
+
+template <typename T>
+std::string show(T v) {
+    char b[64];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    return std::string(b, r.ptr);
+}
+
+template <typename T>
+void check_digits(T v, const Exact &ex, long limit, long count, uint32_t flags) {
+    char buf[kDigitBufferSize];
+    DigitString ds;
+    uint32_t st;
+    if constexpr (sizeof(T) == 8) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        st = ieee_t_digits(bits, static_cast<int32_t>(limit), static_cast<int32_t>(count), flags | kDigSpecial, buf, ds);
+    } else {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        st = ieee_s_digits(bits, static_cast<int32_t>(limit), static_cast<int32_t>(count), flags | kDigSpecial, buf, ds);
+    }
+    bool fixed = flags & kDigFixed;
+    long P = fixed ? std::min(count + ex.n, limit) : limit;
+    Expected e = round_to(ex, P, flags & kDigTruncate, fixed, limit);
+    ++checks;
+    char info[128];
+    std::snprintf(info, sizeof info, "limit=%ld count=%ld flags=%x", limit, count, flags);
+    if (e.zero) {
+        if (st != kDigZero) report("digits(zero)", show(v).c_str(), info);
+        return;
+    }
+    if (st != kDigOk || ds.exponent != e.n || got_digits(buf, ds) != e.digits)
+        report("digits", show(v).c_str(), info, got_digits(buf, ds).c_str(), e.digits.c_str());
+}
+
+// E25.16 and F12.5 as built from the expected digits.
+template <typename T>
+void check_fields(T v, const Exact &ex) {
+    char out[32];
+    bool neg = std::signbit(v);
+    Expected e = round_to(ex, 16, false, false, 16);
+    std::string ref;
+    if (ex.digits.empty()) {
+        ref = "0.0000000000000000E+00";
+    } else {
+        int x = e.n;
+        char expo[16];
+        if (x > -100 && x < 100)
+            std::snprintf(expo, sizeof expo, "E%c%02d", x < 0 ? '-' : '+', std::abs(x));
+        else
+            std::snprintf(expo, sizeof expo, "%c%03d", x < 0 ? '-' : '+', std::abs(x));
+        ref = std::string(neg ? "-" : "") + "0." + e.digits + expo;
+    }
+    ref = std::string(25 - ref.size(), ' ') + ref;
+    ++checks;
+    if constexpr (sizeof(T) == 8) cvt_ieee_t_to_text(&v, 25, 0, 16, 0, 0, 1, out);
+    else cvt_ieee_s_to_text(&v, 25, 0, 16, 0, 0, 1, out);
+    if (std::string(out, 25) != ref) report("E25.16", show(v).c_str(), std::string(out, 25).c_str(), ref.c_str());
+
+    if (std::fpclassify(v) == FP_SUBNORMAL) return;  // written in E form
+    Expected f = round_to(ex, std::min(5L + ex.n, 12L), false, true, 12);
+    if (ex.digits.empty()) f.zero = true;
+    if (f.zero) {
+        ref = "     0.00000";
+    } else {
+        long ints = f.n > 0 ? f.n : 0;
+        std::string all = f.digits;
+        std::string intpart = ints ? all.substr(0, ints) : "";
+        std::string frac;
+        for (long j = 0; j < 5; ++j) {
+            long idx = f.n + j;
+            frac += (idx >= 0 && idx < static_cast<long>(all.size())) ? all[idx] : '0';
+        }
+        long len = 6 + ints + neg;
+        if (len > 12) {
+            ref = std::string(12, '*');
+        } else {
+            ref = std::string(neg ? "-" : "") + (ints ? intpart : (len + 1 <= 12 ? "0" : "")) + "." + frac;
+            ref = std::string(12 - ref.size(), ' ') + ref;
+        }
+    }
+    ++checks;
+    if constexpr (sizeof(T) == 8) cvt_ieee_t_to_text(&v, 12, 0, 5, 12, 0, 2, out);
+    else cvt_ieee_s_to_text(&v, 12, 0, 5, 12, 0, 2, out);
+    if (std::string(out, 12) != ref) report("F12.5", show(v).c_str(), std::string(out, 12).c_str(), ref.c_str());
+}
+
+template <typename T>
+void check_value(T v, std::mt19937_64 &rng) {
+    if (!std::isfinite(v) || v == 0) return;
+    Exact ex = exact_of(v);
+    long len = static_cast<long>(ex.digits.size());
+    check_digits(v, ex, 1 + rng() % 25, 0, 0);
+    check_digits(v, ex, 17, 0, 0);
+    check_digits(v, ex, 1 + rng() % 20, 0, kDigTruncate);
+    if (len > 1) check_digits(v, ex, len - 1, 0, 0);
+    long frac_digits = len - ex.n;  // digits after the point in the expansion
+    check_digits(v, ex, 40, rng() % 20, kDigFixed);
+    if (frac_digits >= 1 && frac_digits < 700) check_digits(v, ex, 800, frac_digits - 1, kDigFixed);
+    check_digits(v, ex, 30, rng() % 12, kDigFixed | kDigTruncate);
+    check_fields(v, ex);
+}
+
+double random_double(std::mt19937_64 &rng) {
+    for (;;) {
+        uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, 8);
+        if (std::isfinite(d)) return d;
+    }
+}
+
+float random_float(std::mt19937_64 &rng) {
+    for (;;) {
+        uint32_t bits = static_cast<uint32_t>(rng());
+        float f;
+        std::memcpy(&f, &bits, 4);
+        if (std::isfinite(f)) return f;
+    }
+}
+
+void sweep_output(long count, std::mt19937_64 &rng) {
+    // Edge values: powers of ten and their neighbours, powers of two,
+    // denormals, the extremes.
+    for (int e = -324; e <= 308; ++e) {
+        double p = std::pow(10.0, e);
+        char t[16];
+        std::snprintf(t, sizeof t, "1e%d", e);
+        std::from_chars(t, t + std::strlen(t), p);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, std::numeric_limits<double>::infinity())}) check_value(v, rng);
+    }
+    for (int e = -1074; e <= 1023; ++e) check_value(std::ldexp(1.0, e), rng);
+    for (double v : {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                     std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::max()})
+        check_value(v, rng);
+    for (int e = -45; e <= 38; ++e) {
+        float p;
+        char t[16];
+        std::snprintf(t, sizeof t, "1e%d", e);
+        std::from_chars(t, t + std::strlen(t), p);
+        for (float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, std::numeric_limits<float>::infinity())}) check_value(v, rng);
+    }
+    for (int e = -149; e <= 127; ++e) check_value(std::ldexp(1.0f, e), rng);
+    for (long i = 0; i < count; ++i) {
+        check_value(random_double(rng), rng);
+        // Short binary fractions: ties at many digit counts.
+        check_value(std::ldexp(static_cast<double>(rng() % 100000000), -static_cast<int>(rng() % 30)), rng);
+        // Denormals.
+        uint64_t bits = rng() & ((1ULL << 52) - 1);
+        double den;
+        std::memcpy(&den, &bits, 8);
+        if (i % 8 == 0) check_value(den, rng);
+        check_value(random_float(rng), rng);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+// The decimal value of a digit string cut to 27 significant digits.
+std::string cut27(const std::string &s) {
+    std::string out;
+    int sig = 0;
+    bool point = false;
+    long dropped_int = 0;
+    size_t i = 0;
+    for (; i < s.size() && s[i] != 'e'; ++i) {
+        char c = s[i];
+        if (c == '.') {
+            point = true;
+            out += c;
+            continue;
+        }
+        if (c == '-' || c == '+') {
+            out += c;
+            continue;
+        }
+        if (sig == 0 && c == '0') {
+            out += c;
+            continue;
+        }
+        if (sig < 27) {
+            out += c;
+            ++sig;
+        } else if (!point) {
+            ++dropped_int;
+        }
+    }
+    long x = i < s.size() ? std::atol(s.c_str() + i + 1) : 0;
+    return out + "e" + std::to_string(x + dropped_int);
+}
+
+Exact exact_of_text(const std::string &s) {
+    // Normalise "[-]ddd.ddde[+-]x" to digits and exponent.
+    Exact ex;
+    long x = 0;
+    int point_at = -1;
+    size_t i = 0;
+    if (s[0] == '-' || s[0] == '+') ++i;
+    std::string digits;
+    for (; i < s.size() && s[i] != 'e'; ++i) {
+        if (s[i] == '.') point_at = static_cast<int>(digits.size());
+        else digits += s[i];
+    }
+    if (i < s.size()) x = std::atol(s.c_str() + i + 1);
+    if (point_at < 0) point_at = static_cast<int>(digits.size());
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return ex;
+    ex.digits = digits.substr(first);
+    while (!ex.digits.empty() && ex.digits.back() == '0') ex.digits.pop_back();
+    ex.n = static_cast<int>(point_at - static_cast<long>(first) + x);
+    return ex;
+}
+
+template <typename T>
+using Wide = std::conditional_t<sizeof(T) == 8, long double, double>;
+
+template <typename T>
+void check_text(const std::string &text) {
+    std::string cut = cut27(text);
+    Exact value = exact_of_text(cut);
+    bool neg = text[0] == '-';
+    T ref{};
+    auto fr = std::from_chars(cut.data(), cut.data() + cut.size(), ref);
+    bool ref_range = fr.ec == std::errc::result_out_of_range;
+    if (ref_range) {  // from_chars leaves the value alone; decide by magnitude
+        ref = value.n > 0 ? std::numeric_limits<T>::infinity() : T(0);
+        if (neg) ref = -ref;
+    }
+    T got;
+    uint32_t st;
+    if constexpr (sizeof(T) == 8) st = cvt_text_to_ieee_t(text.data(), static_cast<int32_t>(text.size()), 0, 0, 0, &got);
+    else st = cvt_text_to_ieee_s(text.data(), static_cast<int32_t>(text.size()), 0, 0, 0, &got);
+    ++checks;
+    // Zero results are +0.0 for an all-zero mantissa; compare magnitudes of zero loosely.
+    bool same = std::memcmp(&got, &ref, sizeof(T)) == 0 || (got == 0 && ref == 0 && value.digits.empty());
+    if (!same && std::isfinite(ref) && std::isfinite(got)) {
+        // A tie rounds away from zero on the exact path.
+        T away = std::nextafter(ref, neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity());
+        Wide<T> mid = (static_cast<Wide<T>>(ref) + static_cast<Wide<T>>(away)) / 2;
+        if (got == away && compare(exact_of(mid < 0 ? -mid : mid), value) == 0) same = true;
+    }
+    if (!same && std::isinf(got) && !std::isinf(ref) && std::fabs(ref) == std::numeric_limits<T>::max()) {
+        // Exactly the boundary above the largest value: half up overflows.
+        Wide<T> mid = (static_cast<Wide<T>>(std::numeric_limits<T>::max()) +
+                       std::ldexp(static_cast<Wide<T>>(1), sizeof(T) == 8 ? 1024 : 128)) / 2;
+        if (compare(exact_of(mid), value) == 0) same = true;
+    }
+    bool inf = std::isinf(got);
+    if (!same) report(sizeof(T) == 8 ? "read double" : "read single", text.c_str(), show(got).c_str(), show(ref).c_str());
+    else if ((st != 0) != inf) report("read status", text.c_str(), show(got).c_str());
+
+    // Truncation: the largest magnitude not above the exact value.
+    T trunc;
+    int32_t used;
+    if constexpr (sizeof(T) == 8) ieee_t_read(text.data(), static_cast<int32_t>(text.size()), 0, 0, CVT_IEEE_IN_TRUNCATE, trunc, used);
+    else ieee_s_read(text.data(), static_cast<int32_t>(text.size()), 0, 0, CVT_IEEE_IN_TRUNCATE, trunc, used);
+    if (!std::isfinite(ref) || value.digits.empty()) return;
+    T expect = ref;
+    if (compare(exact_of(ref < 0 ? -ref : ref), value) > 0) expect = std::nextafter(ref, T(0));
+    T above = std::nextafter(expect, neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity());
+    if (std::isfinite(above) && compare(exact_of(above < 0 ? -above : above), value) <= 0) expect = above;
+    ++checks;
+    if (std::memcmp(&trunc, &expect, sizeof(T)) != 0 && !(trunc == 0 && expect == 0))
+        report("truncate", text.c_str(), show(trunc).c_str(), show(expect).c_str());
+}
+
+std::string random_text(std::mt19937_64 &rng, int max_exp) {
+    std::string s;
+    if (rng() & 1) s += '-';
+    int ndig = 1 + static_cast<int>(rng() % 32);
+    int point = static_cast<int>(rng() % (ndig + 1));
+    for (int i = 0; i < ndig; ++i) {
+        if (i == point) s += '.';
+        s += static_cast<char>('0' + rng() % 10);
+    }
+    int x = static_cast<int>(rng() % (2 * max_exp + 1)) - max_exp;
+    s += 'e' + std::to_string(x);
+    return s;
+}
+
+void sweep_input(long count, std::mt19937_64 &rng) {
+    char buf[64];
+    for (long i = 0; i < count; ++i) {
+        check_text<double>(random_text(rng, 340));
+        check_text<float>(random_text(rng, 50));
+        // Round trips of random values at 17 and 9 digits.
+        double d = random_double(rng);
+        auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 16);
+        check_text<double>(std::string(buf, r.ptr));
+        float f = random_float(rng);
+        r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific, 8);
+        check_text<float>(std::string(buf, r.ptr));
+        // Exact midpoints between neighbours: ties.
+        if (i % 4 == 0) {
+            long double mid = (static_cast<long double>(d) + std::nextafter(d, 2 * d)) / 2;
+            char big[1200];
+            r = std::to_chars(big, big + sizeof big, mid, std::chars_format::scientific, 60);
+            check_text<double>(std::string(big, r.ptr));
+        }
+    }
+    // Edge strings.
+    for (const char *t : {"4e-324", "2.4703282292062328e-324", "2.4703282292062327e-324", "1.7976931348623158e308",
+                          "1.7976931348623159e308", "3.4028235677973366e38", "3.4028235677973367e38",
+                          "7.006492321624086e-46", "7.006492321624087e-46", "1.4e-45", "9007199254740993",
+                          "123456789012345678901234567890", "0.000000000000000000000000000001234"}) {
+        check_text<double>(t);
+        check_text<float>(t);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+    uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 12345;
+    std::mt19937_64 rng(seed);
+    sweep_output(count, rng);
+    long out_checks = checks, out_bad = mismatches;
+    std::printf("output: %ld checks, %ld mismatches\n", out_checks, out_bad);
+    sweep_input(count, rng);
+    std::printf("input:  %ld checks, %ld mismatches\n", checks - out_checks, mismatches - out_bad);
+    return mismatches ? 1 : 0;
+}

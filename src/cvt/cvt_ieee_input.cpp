@@ -1,0 +1,510 @@
+// IEEE input: a Fortran real field read into a single or double value.
+//
+// The field's significant digits are gathered, at most 27 of them (the rest
+// are dropped, so the value is truncated to 27 digits), into a 128-bit
+// integer W with a decimal exponent q: value = W x 10^q. Short values whose
+// W and 10^q are both exact doubles take one floating multiplication or
+// division. The rest are scaled by a 128-bit power of ten and rounded to the
+// target precision by adding half a unit in the last place and truncating;
+// when the approximation lies too near the rounding boundary the decision is
+// made exactly in big-integer arithmetic.
+#include <cstring>
+
+#include "cvt/cvt_ieee.hpp"
+#include "cvt/cvt_ieee_exact.hpp"
+#include "tvkrmd/cvt_ieee.h"
+
+namespace tvkrmd::cvt {
+namespace {
+
+using exact::Big;
+using exact::u128;
+
+constexpr int kMaxDigits = 27;
+
+// What the syntax scan found.
+struct Decimal {
+    uint64_t head = 0;    // the first 19 significant digits kept
+    uint64_t tail = 0;    // the next ones, up to 27 in all
+    int kept = 0;         // how many digits were kept
+    u128 w = 0;           // all of them, once the scan is done
+    int64_t q = 0;        // value = w x 10^q
+    bool negative = false;
+    bool exp_out_of_range = false;  // more than four significant exponent digits
+    bool exp_negative = false;
+    uint32_t special = 0;           // kReadNaN or kReadInfinity
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool match_word(const char *text, int32_t len, int32_t pos, const char *word) {
+    int n = static_cast<int>(std::strlen(word));
+    if (len - pos < n) return false;
+    for (int i = 0; i < n; ++i)
+        if (upper(text[pos + i]) != word[i]) return false;
+    return true;
+}
+
+// Scans the exponent part starting at pos. Returns the position after it.
+int32_t scan_exponent(const char *text, int32_t len, int32_t pos, uint32_t flags, bool sign_seen, bool negative,
+                      Decimal &dec, int64_t &exp_value) {
+    bool any_digit = false;
+    int significant = 0;
+    int64_t value = 0;
+    for (; pos < len; ++pos) {
+        char c = text[pos];
+        int digit = -1;
+        if (is_digit(c)) {
+            digit = c - '0';
+        } else if (c == ' ') {
+            if (flags & CVT_IEEE_IN_SKIP_BLANKS) continue;
+            if (!(flags & CVT_IEEE_IN_BLANK_ZERO)) break;
+            digit = 0;
+        } else if (c == '\t') {
+            if (!(flags & CVT_IEEE_IN_SKIP_TABS)) break;
+            continue;
+        } else if (c == ',') {
+            if (!(flags & CVT_IEEE_IN_SKIP_COMMAS)) break;
+            continue;
+        } else if (c == '.') {
+            if (!(flags & CVT_IEEE_IN_SKIP_PERIODS)) break;
+            continue;
+        } else if (c == '_') {
+            if (!(flags & CVT_IEEE_IN_SKIP_UNDERSCORES)) break;
+            continue;
+        } else if ((c == '+' || c == '-') && !any_digit && !sign_seen) {
+            sign_seen = true;
+            negative = c == '-';
+            continue;
+        } else {
+            break;
+        }
+        any_digit = true;
+        if (digit == 0 && significant == 0) continue;
+        if (++significant > 4) {
+            dec.exp_out_of_range = true;
+            continue;
+        }
+        value = value * 10 + digit;
+    }
+    dec.exp_negative = negative;
+    exp_value = negative ? -value : value;
+    return pos;
+}
+
+// Whether the 8 bytes at p are all decimal digits, and their value.
+bool eight_digits(const char *p, uint64_t &value) {
+    uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kThrees = 0x3030303030303030ULL;
+    if ((chunk & kHigh) != kThrees || ((chunk + 0x0606060606060606ULL) & kHigh) != kThrees) return false;
+    uint64_t v = chunk - kThrees;  // the first digit in the lowest byte
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    value = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+    return true;
+}
+
+// A run of digits from pos: leading zeros only count positions, the first
+// 27 significant digits are kept, later ones only move the point.
+int32_t digit_run(const char *text, int32_t len, int32_t pos, bool point, Decimal &dec, int64_t &shift) {
+    if (dec.kept == 0) {
+        int32_t start = pos;
+        while (pos < len && text[pos] == '0') ++pos;
+        if (point) shift -= pos - start;
+    }
+    // Locals, not dec's fields: stores through dec could alias the text.
+    uint64_t head = dec.head, tail = dec.tail;
+    int kept = dec.kept;
+    int32_t start = pos;
+    uint64_t eight;
+    while (kept <= 19 - 8 && len - pos >= 8 && eight_digits(text + pos, eight)) {
+        head = head * 100000000 + eight;
+        kept += 8;
+        pos += 8;
+    }
+    while (pos < len && kept < 19) {
+        unsigned digit = static_cast<unsigned char>(text[pos]) - '0';
+        if (digit > 9) break;
+        head = head * 10 + digit;
+        ++kept;
+        ++pos;
+    }
+    while (pos < len && kept < kMaxDigits) {
+        unsigned digit = static_cast<unsigned char>(text[pos]) - '0';
+        if (digit > 9) break;
+        tail = tail * 10 + digit;
+        ++kept;
+        ++pos;
+    }
+    if (point) shift -= pos - start;
+    start = pos;
+    while (pos < len && static_cast<unsigned>(static_cast<unsigned char>(text[pos]) - '0') <= 9) ++pos;
+    if (!point) shift += pos - start;
+    dec.head = head;
+    dec.tail = tail;
+    dec.kept = kept;
+    return pos;
+}
+
+// The syntax of a real field. Returns the reader status of the syntax alone
+// (0 or 3) and the position after the last character consumed.
+uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, Decimal &dec,
+              int32_t &consumed) {
+    int32_t pos = 0;
+    if (flags & CVT_IEEE_IN_SKIP_LEADING_SPACE)
+        while (pos < len && (text[pos] == ' ' || (text[pos] >= 9 && text[pos] <= 13))) ++pos;
+    bool sign = false;
+    if (pos < len && (text[pos] == '+' || text[pos] == '-')) {
+        sign = true;
+        dec.negative = text[pos++] == '-';
+    }
+    const bool comma_point = flags & CVT_IEEE_IN_DECIMAL_COMMA;
+    bool point = false, any_digit = false, has_exp = false;
+    int64_t shift = 0;  // dropped integer digits minus fraction positions kept
+    int64_t exp_value = 0;
+    for (; pos < len; ++pos) {
+        char c = text[pos];
+        if (is_digit(c)) {
+            any_digit = true;
+            pos = digit_run(text, len, pos, point, dec, shift) - 1;
+            continue;
+        } else if (c == ' ') {
+            if (flags & CVT_IEEE_IN_SKIP_BLANKS) continue;
+            if (!(flags & CVT_IEEE_IN_BLANK_ZERO)) break;
+        } else if (c == '\t') {
+            if (!(flags & CVT_IEEE_IN_SKIP_TABS)) break;
+            continue;
+        } else if (c == '_') {
+            if (!(flags & CVT_IEEE_IN_SKIP_UNDERSCORES)) break;
+            continue;
+        } else if (c == (comma_point ? ',' : '.')) {
+            if (!comma_point && (flags & CVT_IEEE_IN_SKIP_PERIODS)) continue;
+            if (point) break;
+            point = true;
+            continue;
+        } else if (c == ',') {
+            if (!(flags & CVT_IEEE_IN_SKIP_COMMAS)) break;
+            continue;
+        } else if (c == '.') {  // under a decimal comma a period ends the number
+            break;
+        } else {
+            char u = upper(c);
+            bool letter_exp = u == 'E' || (!(flags & CVT_IEEE_IN_ONLY_E) && (u == 'D' || u == 'Q'));
+            bool sign_exp = (c == '+' || c == '-') && !(flags & CVT_IEEE_IN_NO_TRAILING_SIGN) && (any_digit || point);
+            if (letter_exp || sign_exp) {
+                has_exp = true;
+                pos = letter_exp ? scan_exponent(text, len, pos + 1, flags, false, false, dec, exp_value)
+                                 : scan_exponent(text, len, pos + 1, flags, true, c == '-', dec, exp_value);
+                break;
+            }
+            if ((flags & CVT_IEEE_IN_SPECIAL_WORDS) && !any_digit && !point) {
+                int32_t wlen = 0;
+                if (u == 'N' && !sign && match_word(text, len, pos, "NAN")) {
+                    dec.special = kReadNaN;
+                    wlen = 3;
+                } else if (u == 'I' && match_word(text, len, pos, "INFINITY")) {
+                    dec.special = kReadInfinity;
+                    wlen = 8;
+                }
+                if (wlen) {
+                    pos += wlen;
+                    // Blanks after the word only pad the field.
+                    while (pos < len && (text[pos] == ' ' || (text[pos] == '\t' && (flags & CVT_IEEE_IN_SKIP_TABS))))
+                        ++pos;
+                }
+            }
+            break;
+        }
+        // A blank read as a zero digit.
+        any_digit = true;
+        if (dec.kept == 0) {
+            if (point) --shift;
+        } else if (dec.kept < 19) {
+            dec.head *= 10;
+            ++dec.kept;
+            if (point) --shift;
+        } else if (dec.kept < kMaxDigits) {
+            dec.tail *= 10;
+            ++dec.kept;
+            if (point) --shift;
+        } else if (!point) {
+            ++shift;
+        }
+    }
+    consumed = pos;
+    dec.w = dec.head;
+    if (dec.kept > 19) {
+        static constexpr uint64_t kTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        dec.w = dec.w * kTen[dec.kept - 19] + dec.tail;
+    }
+    if (!point) shift -= d;
+    if (has_exp)
+        shift += exp_value - ((flags & CVT_IEEE_IN_SCALE_WITH_EXP) ? k : 0);
+    else
+        shift -= k;
+    dec.q = shift;
+    return (pos < len && (flags & CVT_IEEE_IN_NO_TRAILING_TEXT)) ? kReadTrailing : kReadOk;
+}
+
+// Target format: significand bits, exponent range.
+struct Format {
+    int mant_bits;      // 53 or 24, the hidden bit included
+    int min_exp;        // binary exponent of the smallest normal: 2^min_exp
+    int max_exp;        // largest finite value below 2^(max_exp + 1)
+    int q_low, q_high;  // range of the exponent of 0.d1d2... x 10^q10 worth converting
+};
+constexpr Format kDouble{53, -1022, 1023, -323, 309};
+constexpr Format kSingle{24, -126, 127, -45, 39};
+
+// Result of a conversion: significand (hidden bit included) and binary
+// exponent of the value mant x 2^exp; mant == 0 for zero.
+struct Binary {
+    uint64_t mant;
+    int exp;
+    bool overflow;
+};
+
+// Bits [pos, pos + 64) of the 256-bit z (least significant word first).
+uint64_t bits_at(const uint64_t z[4], int pos) {
+    uint64_t r = 0;
+    for (int i = 0; i < 4; ++i) {
+        int lo = i * 64 - pos;
+        if (lo >= 64 || lo <= -64) continue;
+        r |= lo >= 0 ? z[i] << lo : z[i] >> -lo;
+    }
+    return r;
+}
+
+// Whether bits [from, to) of z are all ones.
+bool all_ones(const uint64_t z[4], int from, int to) {
+    for (int pos = from; pos < to; pos += 64) {
+        int n = to - pos < 64 ? to - pos : 64;
+        uint64_t mask = n == 64 ? ~0ULL : ((1ULL << n) - 1);
+        if ((bits_at(z, pos) & mask) != mask) return false;
+    }
+    return true;
+}
+
+// Whether W x 10^q >= c x 2^e, exactly.
+bool at_least(u128 W, int64_t q, uint64_t c, int64_t e) {
+    Big lhs, rhs;
+    lhs.set(W);
+    rhs.set(c);
+    if (q >= 0) lhs.mul_pow10(static_cast<int>(q)); else rhs.mul_pow10(static_cast<int>(-q));
+    if (e >= 0) rhs.shl(static_cast<int>(e)); else lhs.shl(static_cast<int>(-e));
+    return exact::compare(lhs, rhs) >= 0;
+}
+
+// W x 10^q rounded (half up) or truncated to the format; W > 0 and
+// q + digits(W) within the format's range.
+Binary convert(u128 W, int64_t q, const Format &fmt, bool truncate) {
+    int lz = exact::clz128(W);
+    u128 Wn = W << lz;
+    const exact::Pow10 &t = exact::pow10(static_cast<int>(q));
+    uint64_t w1 = static_cast<uint64_t>(Wn >> 64), w0 = static_cast<uint64_t>(Wn);
+    u128 p00 = static_cast<u128>(w0) * t.lo, p01 = static_cast<u128>(w0) * t.hi;
+    u128 p10 = static_cast<u128>(w1) * t.lo, p11 = static_cast<u128>(w1) * t.hi;
+    uint64_t z[4];
+    z[0] = static_cast<uint64_t>(p00);
+    u128 acc = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
+    z[1] = static_cast<uint64_t>(acc);
+    acc = (acc >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<uint64_t>(p11);
+    z[2] = static_cast<uint64_t>(acc);
+    z[3] = static_cast<uint64_t>((acc >> 64) + (p11 >> 64));
+    // value ~= z x 2^scale
+    int scale = t.exp - lz;
+    int top = (z[3] >> 63) ? 255 : 254;
+    int low = top - (fmt.mant_bits - 1);
+    int denormal_low = fmt.min_exp - (fmt.mant_bits - 1) - scale;
+    if (low < denormal_low) low = denormal_low;
+    int decide = truncate ? low : low - 1;  // the bit position the decision rests on
+    uint64_t head = bits_at(z, decide);     // bits from `decide` up
+    bool exact_table = q >= 0 && q <= exact::kPow10ExactMax;
+    if (!exact_table) {
+        // z is below the true product by less than 2^128; only when the bits
+        // between 2^128 and `decide` are all ones can the true head be one more.
+        bool unsure = decide <= 128 || all_ones(z, 128, decide);
+        if (unsure && at_least(W, q, head + 1, static_cast<int64_t>(decide) + scale)) ++head;
+    }
+    uint64_t mant = truncate ? head : (head >> 1) + (head & 1);
+    int exp = low + scale;  // the value is mant x 2^exp
+    if (mant >> fmt.mant_bits) {  // rounding carried into a new bit
+        mant >>= 1;
+        ++exp;
+    }
+    Binary b{mant, exp, false};
+    if (mant && exp + fmt.mant_bits - 1 > fmt.max_exp) b.overflow = true;
+    return b;
+}
+
+template <typename F>
+struct Traits;
+template <>
+struct Traits<double> {
+    using Bits = uint64_t;
+    static constexpr Bits kNaN = 0x7FF7FFFFFFFFFFFFULL;
+    static constexpr Bits kInf = 0x7FF0000000000000ULL;
+    static constexpr Bits kSign = 1ULL << 63;
+    static constexpr const Format &fmt = kDouble;
+};
+template <>
+struct Traits<float> {
+    using Bits = uint32_t;
+    static constexpr Bits kNaN = 0x7FBFFFFFu;
+    static constexpr Bits kInf = 0x7F800000u;
+    static constexpr Bits kSign = 1u << 31;
+    static constexpr const Format &fmt = kSingle;
+};
+
+template <typename F>
+F from_bits(typename Traits<F>::Bits b) {
+    F f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+template <typename F>
+typename Traits<F>::Bits to_bits(F f) {
+    typename Traits<F>::Bits b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// One floating operation gives the correctly rounded double when W and 10^q
+// are both exact doubles.
+bool fast_double(const Decimal &dec, double &out) {
+    if (dec.kept > 16 || (dec.kept == 16 && dec.w >= (static_cast<u128>(1) << 53))) return false;
+    double w = static_cast<double>(static_cast<uint64_t>(dec.w));
+    int64_t q = dec.q;
+    if (q >= -22 && q <= 22) {
+        out = q >= 0 ? w * exact::kExactPow10[q] : w / exact::kExactPow10[-q];
+        return true;
+    }
+    int64_t spare = 15 - dec.kept;  // digits W can still grow by exactly
+    if (q > 22 && spare > 0 && q <= 22 + spare) {
+        out = (w * exact::kExactPow10[spare]) * exact::kExactPow10[q - spare];
+        return true;
+    }
+    return false;
+}
+
+template <typename F>
+uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, F &result,
+                    int32_t &consumed) {
+    using T = Traits<F>;
+    const Format &fmt = T::fmt;
+    result = F(0);
+    consumed = 0;
+    if (len <= 0) return kReadEmpty;
+    Decimal dec;
+    if (scan(text, len, k, d, flags, dec, consumed) != kReadOk) return kReadTrailing;
+    typename T::Bits sign = dec.negative ? T::kSign : 0;
+    if (dec.special == kReadNaN) {
+        result = from_bits<F>(T::kNaN);
+        return (flags & CVT_IEEE_IN_REPORT_SPECIAL) ? kReadNaN : kReadOk;
+    }
+    if (dec.special == kReadInfinity) {
+        result = from_bits<F>(T::kInf | sign);
+        return (flags & CVT_IEEE_IN_REPORT_SPECIAL) ? kReadInfinity : kReadOk;
+    }
+    if (dec.kept == 0) return kReadOk;  // +0.0, whatever the sign
+
+    const uint32_t overflow_status = (flags & CVT_IEEE_IN_REPORT_OVERFLOW) ? kReadOverflow : kReadOk;
+    const uint32_t underflow_status = (flags & CVT_IEEE_IN_REPORT_UNDERFLOW) ? kReadUnderflow : kReadOk;
+    int64_t q10 = dec.q + dec.kept;
+    bool too_large = dec.exp_out_of_range ? !dec.exp_negative : q10 > fmt.q_high;
+    bool too_small = dec.exp_out_of_range ? dec.exp_negative : q10 < fmt.q_low;
+    if (too_large) {
+        result = from_bits<F>(T::kInf | sign);
+        return overflow_status;
+    }
+    if (too_small) {
+        result = from_bits<F>(sign);
+        return underflow_status;
+    }
+    const bool truncate = flags & CVT_IEEE_IN_TRUNCATE;
+    if (!truncate) {
+        double fast;
+        if (fast_double(dec, fast)) {
+            if constexpr (sizeof(F) == sizeof(double)) {
+                result = dec.negative ? -fast : fast;
+                return kReadOk;
+            } else {
+                // Narrowing is correct unless the double sits exactly on a
+                // single-precision rounding boundary; those take the exact path.
+                uint64_t b = to_bits(fast);
+                bool midpoint = (b & 0x1FFFFFFFULL) == 0x10000000ULL;
+                float narrowed = static_cast<float>(fast);
+                bool denormal = narrowed < 1.17549435e-38f;
+                if (!midpoint && !denormal && !(narrowed > 3.40282347e38f)) {
+                    result = dec.negative ? -narrowed : narrowed;
+                    return kReadOk;
+                }
+            }
+        }
+    }
+    Binary b = convert(dec.w, dec.q, fmt, truncate);
+    if (b.overflow) {
+        result = from_bits<F>(T::kInf | sign);
+        return overflow_status;
+    }
+    if (b.mant == 0) {
+        result = from_bits<F>(sign);
+        return underflow_status;
+    }
+    using Bits = typename T::Bits;
+    Bits bits;
+    uint32_t status = kReadOk;
+    const int frac_bits = fmt.mant_bits - 1;
+    if (b.mant >> frac_bits) {  // normal
+        Bits biased = static_cast<Bits>(b.exp + frac_bits - fmt.min_exp + 1);
+        bits = (biased << frac_bits) | (static_cast<Bits>(b.mant) & ((Bits(1) << frac_bits) - 1));
+    } else {  // denormal
+        status = underflow_status;
+        if (flags & CVT_IEEE_IN_DENORMAL_ZERO) {
+            result = from_bits<F>(sign);
+            return status;
+        }
+        bits = static_cast<Bits>(b.mant);
+    }
+    result = from_bits<F>(bits | sign);
+    return status;
+}
+
+}  // namespace
+
+uint32_t ieee_t_read(const char *text, int32_t length, int32_t scale, int32_t digits, uint32_t flags,
+                     double &result, int32_t &consumed) {
+    return read_value<double>(text, length, scale, digits, flags, result, consumed);
+}
+
+uint32_t ieee_s_read(const char *text, int32_t length, int32_t scale, int32_t digits, uint32_t flags, float &result,
+                     int32_t &consumed) {
+    return read_value<float>(text, length, scale, digits, flags, result, consumed);
+}
+
+}  // namespace tvkrmd::cvt
+
+TVKRMD_API uint32_t cvt_text_to_ieee_s(const char *text, int32_t length, int32_t scale, int32_t digits,
+                                       uint32_t flags, float *result) {
+    if (length == 0) {
+        *result = 0.0f;
+        return CVT_IEEE_OK;
+    }
+    int32_t consumed;
+    uint32_t st = tvkrmd::cvt::ieee_s_read(text, length, scale, digits, flags | CVT_IEEE_IN_ALWAYS, *result, consumed);
+    return st ? CVT_IEEE_INPUT_INVALID : CVT_IEEE_OK;
+}
+
+TVKRMD_API uint32_t cvt_text_to_ieee_t(const char *text, int32_t length, int32_t scale, int32_t digits,
+                                       uint32_t flags, double *result) {
+    if (length == 0) {
+        *result = 0.0;
+        return CVT_IEEE_OK;
+    }
+    int32_t consumed;
+    uint32_t st = tvkrmd::cvt::ieee_t_read(text, length, scale, digits, flags | CVT_IEEE_IN_ALWAYS, *result, consumed);
+    return st ? CVT_IEEE_INPUT_INVALID : CVT_IEEE_OK;
+}

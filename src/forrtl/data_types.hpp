@@ -1,0 +1,182 @@
+// Data type codes of I/O items and keyword values: the code the compiled code
+// puts in byte 0 of an item descriptor, with its size, the argument words a
+// value of the type takes when passed in line, its family and its kind.
+//
+// Every transfer family, the OPEN/CLOSE/INQUIRE keyword readers and the
+// associated-variable update classify types only through this table.
+#pragma once
+#include <cstdint>
+
+namespace tvkrmd::rtl {
+
+enum TypeCode : int32_t {
+    kTypeEndList = 1,        // end of the statement's I/O list
+    kTypeEndCall = 2,        // end of this call's items; an _xmit call follows
+    kTypeInt1 = 5,
+    kTypeUInt1 = 6,
+    kTypeInt2 = 7,
+    kTypeUInt2 = 8,
+    kTypeInt4 = 9,
+    kTypeUInt4 = 10,
+    kTypeInt8 = 11,
+    kTypeUInt8 = 12,
+    kTypeLogical4Alt = 13,   // second 4-byte logical code, edited as kTypeLogical4
+    kTypeLogical1 = 14,
+    kTypeLogical2 = 15,
+    kTypeLogical4 = 16,
+    kTypeLogical8 = 17,
+    kTypeZepF = 25,          // ZEP F_floating, 4 bytes
+    kTypeReal4 = 26,         // IEEE single
+    kTypeComplex8 = 28,      // two IEEE singles
+    kTypeComplex8Alt = 29,
+    kTypeComplexZepF = 31,
+    kTypeComplex16 = 40,     // two IEEE doubles
+    kTypeComplexZepD = 42,
+    kTypeComplexZepG = 43,
+    kTypeComplex16Alt = 44,
+    kTypeZepD = 45,
+    kTypeZepG = 46,
+    kTypeReal8 = 48,         // IEEE double
+    kTypeReal16 = 50,
+    kTypeCharacter = 56,
+    kTypeNmlStructBegin = 60,  // namelist: a derived-type variable's components follow
+    kTypeNmlStructEnd = 61,    // namelist: end of those components
+    kTypeNmlMarker62 = 62,
+    kTypeMarker63 = 63,
+};
+
+inline constexpr int32_t kTypeCodeCount = 64;
+
+// Size column of the table for the codes that have no fixed size.
+inline constexpr int8_t kSizeTerminator = 0;
+inline constexpr int8_t kSizeCharacter = -1;
+inline constexpr int8_t kSizeNmlMarker = -2;
+inline constexpr int8_t kSizeUnsupported = -3;
+inline constexpr int8_t kSizeNmlStruct = -4;
+
+enum TypeFamily : uint8_t {
+    kFamilyUnsupported = 0,
+    kFamilyTerminator,
+    kFamilyInteger,
+    kFamilyLogical,
+    kFamilyReal,
+    kFamilyComplex,
+    kFamilyCharacter,
+    kFamilyNmlMarker,
+};
+
+// Floating formats of the real and complex codes.
+enum FloatFormat : uint8_t {
+    kFloatNone = 0,
+    kFloatIeeeSingle,
+    kFloatIeeeDouble,
+    kFloatIeeeQuad,  // the 16-byte real
+    kFloatZepF,
+    kFloatZepD,
+    kFloatZepG,
+};
+
+struct TypeInfo {
+    int8_t size;         // bytes; or one of the kSize... markers above
+    uint8_t words;       // 32-bit argument words of a value passed in line
+    TypeFamily family;
+    uint8_t kind;        // KIND of the type: bytes of one number (complex: of one part)
+    bool is_unsigned;    // the unsigned integer codes
+    FloatFormat format;  // real and complex codes
+};
+
+namespace detail {
+
+constexpr TypeInfo unsupported{kSizeUnsupported, 0, kFamilyUnsupported, 0, false, kFloatNone};
+constexpr TypeInfo integer(int8_t size, bool is_unsigned) {
+    return {size, static_cast<uint8_t>(size > 4 ? 2 : 1), kFamilyInteger, static_cast<uint8_t>(size), is_unsigned,
+            kFloatNone};
+}
+constexpr TypeInfo logical(int8_t size) {
+    return {size, static_cast<uint8_t>(size > 4 ? 2 : 1), kFamilyLogical, static_cast<uint8_t>(size), false,
+            kFloatNone};
+}
+constexpr TypeInfo real(int8_t size, FloatFormat format) {
+    return {size, static_cast<uint8_t>(size / 4), kFamilyReal, static_cast<uint8_t>(size), false, format};
+}
+constexpr TypeInfo complex(int8_t size, FloatFormat format) {
+    return {size, static_cast<uint8_t>(size / 4), kFamilyComplex, static_cast<uint8_t>(size / 2), false, format};
+}
+
+struct TypeTable {
+    TypeInfo entry[kTypeCodeCount];
+};
+
+constexpr TypeTable make_type_table() {
+    TypeTable t{};
+    for (auto &e : t.entry) e = unsupported;
+    t.entry[kTypeEndList] = {kSizeTerminator, 0, kFamilyTerminator, 0, false, kFloatNone};
+    t.entry[kTypeEndCall] = {kSizeTerminator, 0, kFamilyTerminator, 0, false, kFloatNone};
+    t.entry[kTypeMarker63] = {kSizeTerminator, 0, kFamilyTerminator, 0, false, kFloatNone};
+    t.entry[kTypeInt1] = integer(1, false);
+    t.entry[kTypeUInt1] = integer(1, true);
+    t.entry[kTypeInt2] = integer(2, false);
+    t.entry[kTypeUInt2] = integer(2, true);
+    t.entry[kTypeInt4] = integer(4, false);
+    t.entry[kTypeUInt4] = integer(4, true);
+    t.entry[kTypeInt8] = integer(8, false);
+    t.entry[kTypeUInt8] = integer(8, true);
+    t.entry[kTypeLogical4Alt] = logical(4);
+    t.entry[kTypeLogical1] = logical(1);
+    t.entry[kTypeLogical2] = logical(2);
+    t.entry[kTypeLogical4] = logical(4);
+    t.entry[kTypeLogical8] = logical(8);
+    t.entry[kTypeZepF] = real(4, kFloatZepF);
+    t.entry[kTypeReal4] = real(4, kFloatIeeeSingle);
+    t.entry[kTypeZepD] = real(8, kFloatZepD);
+    t.entry[kTypeZepG] = real(8, kFloatZepG);
+    t.entry[kTypeReal8] = real(8, kFloatIeeeDouble);
+    t.entry[kTypeReal16] = real(16, kFloatIeeeQuad);
+    t.entry[kTypeComplex8] = complex(8, kFloatIeeeSingle);
+    t.entry[kTypeComplex8Alt] = complex(8, kFloatIeeeSingle);
+    t.entry[kTypeComplexZepF] = complex(8, kFloatZepF);
+    t.entry[kTypeComplex16] = complex(16, kFloatIeeeDouble);
+    t.entry[kTypeComplexZepD] = complex(16, kFloatZepD);
+    t.entry[kTypeComplexZepG] = complex(16, kFloatZepG);
+    t.entry[kTypeComplex16Alt] = complex(16, kFloatIeeeDouble);
+    t.entry[kTypeCharacter] = {kSizeCharacter, 0, kFamilyCharacter, 1, false, kFloatNone};
+    t.entry[kTypeNmlStructBegin] = {kSizeNmlStruct, 2, kFamilyNmlMarker, 0, false, kFloatNone};
+    t.entry[kTypeNmlStructEnd] = {kSizeNmlStruct, 0, kFamilyNmlMarker, 0, false, kFloatNone};
+    t.entry[kTypeNmlMarker62] = {kSizeNmlMarker, 0, kFamilyNmlMarker, 0, false, kFloatNone};
+    return t;
+}
+
+inline constexpr TypeTable kTypeTable = make_type_table();
+
+}  // namespace detail
+
+constexpr bool type_code_valid(int32_t code) { return code >= 0 && code < kTypeCodeCount; }
+
+// The table entry of a code; codes outside 0..63 read as unsupported.
+constexpr const TypeInfo &type_info(int32_t code) {
+    return type_code_valid(code) ? detail::kTypeTable.entry[code] : detail::kTypeTable.entry[0];
+}
+
+constexpr int32_t type_size(int32_t code) { return type_info(code).size; }
+constexpr TypeFamily type_family(int32_t code) { return type_info(code).family; }
+
+constexpr bool is_integer_type(int32_t code) { return type_family(code) == kFamilyInteger; }
+constexpr bool is_logical_type(int32_t code) { return type_family(code) == kFamilyLogical; }
+// Integers and logicals (5..17): the codes moved as plain binary numbers.
+constexpr bool is_integral_type(int32_t code) { return is_integer_type(code) || is_logical_type(code); }
+constexpr bool is_real_type(int32_t code) { return type_family(code) == kFamilyReal; }
+constexpr bool is_complex_type(int32_t code) { return type_family(code) == kFamilyComplex; }
+constexpr bool is_character_type(int32_t code) { return code == kTypeCharacter; }
+// Types of a fixed size (everything but character, terminators, markers and
+// the unsupported codes).
+constexpr bool has_fixed_size(int32_t code) { return type_info(code).size > 0; }
+
+// Type 1 and the terminator-like marker 63 end the statement's list; type 2
+// ends only the current call's items.
+constexpr bool type_ends_list(int32_t code) { return code == kTypeEndList || code == kTypeMarker63; }
+constexpr bool type_ends_call(int32_t code) { return code == kTypeEndCall; }
+
+// Editing treats the second 4-byte logical code as the first.
+constexpr int32_t edit_type_code(int32_t code) { return code == kTypeLogical4Alt ? kTypeLogical4 : code; }
+
+}  // namespace tvkrmd::rtl

@@ -1,0 +1,167 @@
+// I/O list items: the parser of the two-byte item descriptors and the
+// argument words they own, and the enumeration of an item's elements.
+//
+// Compiled code passes every I/O list (and every OPEN/CLOSE/INQUIRE keyword
+// list) as two parallel streams: `const signed char *desc`, two bytes per item
+// (type code, item class), and `const uint32_t *args`, the words the items
+// consume. A DescCursor holds one position in each; every statement or _xmit
+// call starts a cursor on its own (desc, args) and parses items with
+// for__desc_item until it meets type 2 (end of this call's items) or type 1
+// (end of the list). Terminators are parsed without moving the cursor, so the
+// next reader sees them again.
+//
+// A parsed item is one IoItem: its address, type, element and part lengths,
+// element count and, for arrays and sections, the array description. An
+// ElementWalk then hands out the element (or part) addresses in storage order,
+// first subscript fastest, without allocating; item_block gives the whole
+// item as one run of bytes when its elements are back to back.
+//
+// The loop of a statement entry or _xmit call:
+//
+//     DescCursor c = desc_cursor(desc, args);
+//     for (;;) {
+//         IoItem item;
+//         if (status_t s = for__desc_item(&c, &item)) return <I/O error return with s>;
+//         if (type_ends_call(item.type_code)) return 0;       // items continue in the next _xmit
+//         if (type_ends_list(item.type_code)) return <complete the statement>;
+//         ElementWalk w;
+//         walk_start(&w, item);
+//         for (char *part; walk_next_part(&w, &part);) <transfer item.elem_length bytes at part>;
+//     }
+#pragma once
+#include <cstdint>
+
+#include "forrtl/data_types.hpp"
+#include "forrtl/status.hpp"
+
+namespace tvkrmd::rtl {
+
+// Item class: byte 1 of a descriptor.
+enum ItemClass : int32_t {
+    kItemValue = 1,         // scalar passed in line: 1, 2 or 4 words of the value
+    kItemReserved2 = 2,     // not supported
+    kItemRef = 3,           // scalar by address
+    kItemCharRef = 4,       // length, address
+    kItemArray = 5,         // byte length, address
+    kItemCharArray = 6,     // byte length, address, element length
+    kItemSection = 7,       // rank, base, then per dimension lower, upper, stride
+    kItemCharSection = 8,   // rank, base, element length, then the dimensions
+    kItemReserved9 = 9,     // not supported
+    kItemRefAlt = 10,       // scalar by address (second code)
+};
+
+inline constexpr int32_t kMaxRank = 7;
+
+// "invalid argument to FORTRAN Run-Time Library" (48).
+inline constexpr status_t kStatusInvalidArgument = severe(48);
+
+// One dimension of a section, in the order the array record keeps them.
+struct IoDim {
+    int32_t upper;
+    int32_t lower;
+    int32_t stride;  // bytes between elements i and i+1 of this dimension
+};
+
+struct IoArrayInfo {
+    int32_t item_class;
+    int32_t rank;  // sections only; 0 otherwise
+    char *base;    // sections only: address of the element at the lower bounds
+    IoDim dims[kMaxRank];
+};
+
+struct IoItem {
+    // First byte of the item (of its first element). For a value passed in
+    // line (class 1) it points into the argument stream and is read-only.
+    char *address;
+    // Bytes of the whole item: element count x element size for sections,
+    // the length word for the other array classes (negative words read as 0).
+    int64_t byte_length;
+    int32_t type_code;
+    // Bytes of one part: a complex element has two parts of half its size,
+    // every other element one part of elem_size bytes.
+    int32_t elem_length;
+    int32_t elem_size;  // bytes of one element
+    int32_t parts = 1;  // parts per element: 2 for complex, else 1
+    int64_t count;      // elements to transfer; 0 transfers nothing
+    bool by_value;      // class 1
+    // Copy of a value passed in line, suitably aligned for any type.
+    alignas(16) unsigned char value[16];
+    IoArrayInfo array;
+};
+
+// Namelist structure marker (type 60): its two words land in byte_length
+// (first) and elem_length (second, the number of descriptors that describe
+// the structure). Markers 61 and 62 take no words. Markers have count 0.
+
+struct DescCursor {
+    const signed char *desc;
+    const uint32_t *args;
+};
+
+inline DescCursor desc_cursor(const signed char *desc, const uint32_t *args) { return DescCursor{desc, args}; }
+
+// The type code of the next descriptor, without parsing it.
+inline int32_t desc_peek_type(const DescCursor &cursor) { return cursor.desc[0]; }
+
+// Parses the next descriptor and the argument words it owns into *item and
+// advances both streams past them. A terminator (types 1, 2, 63) is
+// returned with the cursor unchanged. Returns 0, or 48 (cursor unchanged) for
+// a type code outside 0..63, a class outside 1..10, a rank outside 0..7, a
+// character type in a class that carries no length, or a section whose size
+// or address span cannot be represented. An unsupported type code or class 2
+// or 9 is reported as an internal consistency failure, which ends the
+// program.
+status_t for__desc_item(DescCursor *cursor, IoItem *item);
+
+// As for__desc_item, then reads the keyword code from the next two
+// descriptor bytes (byte 0 is the code, byte 1 a filler) and moves past them.
+// At a terminator the cursor stays and *keyword is 0.
+status_t for__desc_item_kw(DescCursor *cursor, IoItem *item, int32_t *keyword);
+
+// Look-ahead on a copy of the cursor. `parts_left` is the number of parts of
+// the current item still to transfer. Skipping arrays without elements:
+// 2 when the next descriptor is type 2; at type 1, 1 when parts_left is at
+// most 1 and 0 otherwise; 0 when a transferable item follows; 1 when parsing
+// fails.
+int for__desc_at_end(const DescCursor &cursor, int64_t parts_left);
+
+// Parses forward past arrays without elements (including arrays of
+// zero-length elements). 0: *item holds the next transferable item and the
+// cursor is past it. 1: a parse failure, or type 2. At type 1: 1 when
+// parts_left is at most 1, else 0.
+int for__desc_skip_empty(DescCursor *cursor, IoItem *item, int64_t parts_left);
+
+// Advances subscripts[first_dim..rank-1] to the next element, first
+// dimension fastest; false (all reset to the lower bounds) after the last.
+bool for__array_next_index(int32_t first_dim, int32_t *subscripts, const IoArrayInfo &array);
+
+// True for the array classes 5 to 8.
+constexpr bool is_array_class(int32_t item_class) { return item_class >= kItemArray && item_class <= kItemCharSection; }
+
+// The item's elements as one run of bytes, when they lie back to back in
+// ascending order (scalars, classes 5 and 6, sections whose strides equal the
+// products of the lower extents). *bytes is count x elem_size.
+bool item_block(const IoItem &item, char **start, int64_t *bytes);
+
+// Enumerates the elements (or parts) of one item. The item must outlive the
+// walk. Interleaving walk_next and walk_next_part on one walk is not
+// supported.
+struct ElementWalk {
+    const IoItem *item;
+    uintptr_t address;   // the element handed out last (or the first one)
+    int64_t left;        // elements not handed out yet
+    bool started;
+    bool part_pending;   // walk_next_part: the second part of the current element is due
+    int32_t subscripts[kMaxRank];  // sections: subscripts of the element handed out last
+};
+
+void walk_start(ElementWalk *walk, const IoItem &item);
+// The next element's address; false when the item is exhausted.
+bool walk_next(ElementWalk *walk, char **element);
+// The next part's address (both parts of a complex element in turn, real
+// part first; elem_length bytes each); false when the item is exhausted.
+bool walk_next_part(ElementWalk *walk, char **part);
+// Parts not handed out yet.
+int64_t walk_parts_left(const ElementWalk &walk);
+
+}  // namespace tvkrmd::rtl

@@ -1,0 +1,168 @@
+// The format interpreter and the loop that drives it for formatted transfer
+// (for_intrp_fmt.cpp).
+//
+// Ownership. One FmtState per formatted LUB, allocated with the LUB's other
+// blocks when the unit is connected FORMATTED (int_desc and stmt_ctx point at
+// it) and living as long as the LUB. The statement owns its contents for the
+// duration of one statement.
+//
+// One statement's walk:
+//   1. for__fmt_begin(fs, lub, format, runtime_compiled) clears the state and
+//      stores the LUB and the compiled format; the statement then sets the
+//      blank mode bits (fmt::kBN / fmt::kBZ) for a READ.
+//   2. Each call that carries items (the statement entry and every _xmit)
+//      runs for__fmt_xmit(fs, ops, items, &complete). It pairs item parts
+//      with data edit descriptors until the call's items run out (returns 0,
+//      complete false: return to the compiled code, everything persists) or
+//      the list ends (complete true: finish the statement). A nonzero status
+//      ends the statement through the I/O error return.
+//   3. for__fmt_end(fs) releases a run-time compiled format. The statement
+//      returns fs->deferred_status ("output conversion error") if set.
+//
+// The statement supplies two interfaces: FmtOps (what happens at a data
+// edit descriptor, a literal, $ and a record boundary) and FmtItemSource
+// (the items of the current call, part by part).
+#pragma once
+#include <cstdint>
+
+#include "forrtl/fmt_compiled.hpp"
+#include "forrtl/lub.hpp"
+#include "forrtl/status.hpp"
+
+namespace tvkrmd::rtl {
+
+// Bits of FmtState::flags. Bits not named here belong to the editing
+// routines and the list-directed and namelist callers.
+namespace fmt {
+inline constexpr uint32_t kBN = 1u << 0;  // blanks in numeric input are ignored
+inline constexpr uint32_t kBZ = 1u << 1;  // blanks in numeric input are zeros
+inline constexpr uint32_t kSP = 1u << 2;  // '+' for non-negative numbers
+inline constexpr uint32_t kSS = 1u << 3;  // no optional '+'
+inline constexpr uint32_t kS = 1u << 4;   // the default sign mode
+inline constexpr uint32_t kDataSeen = 1u << 21;         // a data edit descriptor since the format (re)started
+inline constexpr uint32_t kRuntimeCompiled = 1u << 25;  // the format is freed by for__fmt_end
+inline constexpr uint32_t kVfeSeen = 1u << 28;          // an element with expressions met in this statement
+inline constexpr uint32_t kCallItemsDone = 1u << 29;    // the current call has no item left
+inline constexpr uint32_t kListDone = 1u << 30;         // the I/O list is exhausted
+inline constexpr uint32_t kEmptyFormat = 1u << 31;      // the format is ()
+}  // namespace fmt
+
+inline constexpr int kFmtMaxDepth = 8;
+
+// The format state. Positions, counts and offsets are 32-bit.
+struct FmtState {
+    Lub *lub;
+    uint8_t *fmt_base;   // the format-start element in use (set when it executes)
+    uint8_t *pc;         // the next element to execute
+    int32_t repeat_left;  // uses left of the current descriptor, the current one included
+    status_t deferred_status;  // "output conversion error" noted during the statement
+    uint32_t group_count[kFmtMaxDepth + 1];  // by level 1..8: repeats left of the open group
+    uint32_t group_body[kFmtMaxDepth + 1];   // by level: offset of the group's first inner element
+    int32_t w;          // field width; T/TL/TR position or distance; literal length
+    char *literal;      // text of the current literal (in the compiled format; input replaces it)
+    int32_t d;          // digits after the point, or minimum digits m
+    int32_t e;          // exponent digits (0 = not given)
+    int8_t scale;       // scale factor set by P
+    uint8_t level;      // current group nesting level (0 = outside any group)
+    uint8_t code;       // effective code of the element at which the interpreter stopped
+    uint8_t vfe_waiting;  // the element at pc waits for the next call to evaluate its expressions
+    uint32_t reversion;   // offset from fmt_base where reversion resumes
+    uint32_t flags;
+    uint32_t flags_ext;   // bit 0: the unit's wide-integer flag (list-directed and namelist use)
+    // Columns by which the position lies beyond rec_end where the position
+    // was not materialised (output records that cannot grow; input records
+    // that are not padded). rec_pos then equals rec_end: a field placed there
+    // finds no room (output: "output statement overflows record") and no
+    // characters (input). Padded input uses lub->pad_overshoot instead.
+    uint32_t beyond;
+    uint8_t *format;  // the compiled format as given (released by for__fmt_end when run-time compiled)
+};
+
+// One part of an I/O item: a scalar, an array element, or one half of a
+// complex value.
+struct FmtPart {
+    void *address;
+    int32_t type_code;  // data type code
+    int32_t length;     // bytes of this part (element length; half of a complex)
+};
+
+// What follows in the current call's items (FmtItemSource::peek).
+enum FmtLookahead : int32_t {
+    kFmtPartPending = 0,  // the current item still has parts
+    kFmtListEnd = 1,      // end of the statement's list (type 1) next
+    kFmtCallEnd = 2,      // end of this call's items (type 2) next
+    kFmtItemNext = 3,     // another item descriptor follows (possibly an empty array)
+};
+
+// The items of the current call. The statement implements it over its
+// descriptor and argument streams.
+struct FmtItemSource {
+    void *context;
+    // The next part: of the current item while it has parts, else of the
+    // next item descriptor, skipping items with no parts. *what is
+    // kFmtPartPending when a part was stored in *part, else kFmtListEnd or
+    // kFmtCallEnd (the terminator stays unconsumed).
+    status_t (*next)(FmtItemSource *src, FmtPart *part, int32_t *what);
+    // What follows, without consuming anything.
+    int32_t (*peek)(FmtItemSource *src);
+    // Looks past empty arrays without consuming: kFmtListEnd, kFmtCallEnd,
+    // or kFmtItemNext when a transferable item follows.
+    int32_t (*at_end)(FmtItemSource *src);
+    // Consumes empty items; *what is kFmtListEnd or kFmtCallEnd when only
+    // empty items remained before that terminator, kFmtItemNext when a
+    // transferable item remains.
+    status_t (*skip_empty)(FmtItemSource *src, int32_t *what);
+};
+
+// Why a record ends (FmtOps::next_record).
+enum FmtRecordCause : int32_t { kFmtRecordSlash = 0, kFmtRecordReversion = 1 };
+
+// The statement's side of the walk.
+struct FmtOps {
+    void *context;
+    bool input;  // READ: default widths for I and G on integers give d = e = 0
+    // Transfers one part with the descriptor in fs (code, w, d, e, scale and
+    // the mode flags). The width is already chosen; for Q (code 15) w is 0.
+    // The part's type code is the mapped one under relaxed type matching.
+    // Returning "output conversion error" (63, severity error) after placing
+    // the field lets the walk go on; the driver keeps it in deferred_status.
+    status_t (*transfer)(FmtState *fs, const FmtPart *part, void *context);
+    // A literal (code 28: fs->literal, fs->w characters) or $ (code 16).
+    status_t (*control)(FmtState *fs, void *context);
+    // Ends the current record and makes the next one current (output: write
+    // it and lay out the next; input: read the next). Called once per record
+    // for r/ and at reversion.
+    status_t (*next_record)(FmtState *fs, FmtRecordCause cause, void *context);
+};
+
+// Clears the state for a new statement and stores the LUB and the format.
+void for__fmt_begin(FmtState *fs, Lub *lub, uint8_t *format, bool runtime_compiled);
+// Releases a run-time compiled format (fmt::kRuntimeCompiled).
+void for__fmt_end(FmtState *fs);
+
+// Executes elements from pc up to the next element that needs the
+// statement; leaves its effective code in code, its operands in
+// repeat_left, w, d, e (or literal and w), pc on the following element.
+status_t for__intrp_fmt(FmtState *fs);
+
+// The value of one variable format expression of the statement whose block
+// is `stmt_block` (word 2 addresses the expression table).
+int32_t for__fmt_vfe_value(const uintptr_t *stmt_block, uint32_t index, uint32_t ref_class, uint32_t type);
+
+// An evaluation routine of class 10: called with the table entry before it.
+using FmtVfeRoutine = int32_t (*)(uintptr_t context);
+
+// Drives the format for one call's items (see the top of this header).
+status_t for__fmt_xmit(FmtState *fs, const FmtOps *ops, FmtItemSource *items, bool *complete);
+
+// Width, digits and exponent digits for a descriptor given without a width
+// (codes 19..27, 43, 46, 49), by the part's (mapped) type; 61 when the type
+// does not fit the descriptor. Exposed for list-directed and namelist use.
+status_t for__fmt_default_width(FmtState *fs, const FmtPart *part, bool input);
+
+// The type code used for editing a part under relaxed type matching
+// (flags2 kRelaxedTypes): integers as reals of their size for D, E, F, EN,
+// ES; reals as integers for I and L.
+int32_t for__fmt_relaxed_type(uint8_t code, int32_t type_code);
+
+}  // namespace tvkrmd::rtl

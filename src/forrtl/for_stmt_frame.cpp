@@ -1,0 +1,163 @@
+// The data-transfer statement frame shared by every transfer family:
+// prologue (acquire, options, implicit connection, consistency checks, work
+// block), the item walk across the entry and _xmit calls, completion and
+// the error exits. Families plug in through StatementFamily/TransferOps.
+#include <cstring>
+
+#include "forrtl/connect.hpp"
+#include "forrtl/desc_item.hpp"
+#include "forrtl/diags.hpp"
+#include "forrtl/lub_table.hpp"
+#include "forrtl/stmt_frame.hpp"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr uint32_t bit(unsigned n) { return 1u << n; }
+
+// Control-word bits that hold for this statement only.
+void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
+    lub->flags1 &= ~(f1::kHasIostatOrErr | f1::kHasEnd);
+    if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
+    if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
+    if (copies & ctlcopy::kEor) {
+        lub->flags2 &= ~f2::kHasEor;
+        if (ctl & bit(21)) lub->flags2 |= f2::kHasEor;
+    }
+    if (copies & ctlcopy::kFormattedOptions) {
+        lub->flags2 &= ~(bit(14) | bit(15) | bit(16));
+        if (ctl & bit(22)) lub->flags2 |= bit(14);
+        if (ctl & bit(23)) lub->flags2 |= bit(15);
+        if (ctl & bit(24)) lub->flags2 |= bit(16);
+    }
+    if (copies & ctlcopy::kConversionErrors) {
+        lub->flags2 &= ~f2::kReturnConversionErrors;
+        if (ctl & bit(25)) lub->flags2 |= f2::kReturnConversionErrors;
+    }
+}
+
+// Control-word bits that become the unit's when this statement connects it.
+void copy_connection_options(Lub *lub, uint32_t ctl, uint32_t copies) {
+    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
+    if ((copies & ctlcopy::kBigEndianConnect) && (ctl & bit(16))) lub->flags2 |= f2::kBigEndian;
+    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
+    if (ctl & bit(26)) lub->flags2 |= bit(21);
+    if (ctl & bit(27)) {
+        lub->flags2 |= f2::kCompatRecordFormat | bit(28);
+        lub->flags3 |= bit(10);
+    }
+    if (ctl & bit(28)) lub->flags3 |= bit(9);
+    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers | bit(13);
+    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
+}
+
+struct CheckFailure {
+    status_t reported;
+    status_t iostat;
+};
+
+// The consistency checks in their fixed order; false when one fails.
+bool consistency_checks(const Lub *lub, uint32_t checks, int32_t record_number, CheckFailure *failure) {
+    const uint32_t fl1 = lub->flags1;
+    auto fail = [&](uint32_t reported, uint32_t iostat) {
+        *failure = {severe(reported), severe(iostat)};
+        return false;
+    };
+    if ((checks & check::kReadOnly) && (fl1 & f1::kReadOnly)) return fail(47, 47);
+    if ((checks & check::kKeyedMixed) && (fl1 & f1::kKeyed)) return fail(31, 31);
+    if ((checks & check::kKeyedDirect) && (fl1 & f1::kKeyed)) return fail(258, 31);
+    if ((checks & check::kNotDirect) && (fl1 & f1::kDirect) && !(lub->flags2 & f2::kCompatRecordFormat))
+        return fail(259, 31);
+    if ((checks & check::kFormatted) && !(fl1 & f1::kFormatted)) return fail(257, 31);
+    if ((checks & check::kUnformatted) && (fl1 & f1::kFormatted)) return fail(256, 31);
+    if ((checks & check::kRecordNumber) &&
+        (record_number < 1 || (lub->max_records > 0 && record_number > lub->max_records)))
+        return fail(25, 25);
+    return true;
+}
+
+}  // namespace
+
+void stmt_clear_work(Lub *lub) {
+    if (lub->unit_number != kUnitInternal) lub->stmt_ctx = lub->work_words;
+    auto *work = stmt_work(lub);
+    std::memset(work, 0, sizeof(StmtWork));
+    work->lub = lub;
+    lub->empty_ok = 0;
+    lub->prev_type = 0;
+}
+
+bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFamily &family,
+                   int32_t record_number, Lub **out, int32_t *result) {
+    Lub *lub = nullptr;
+    status_t st = for_lub_acquire(unit, &lub, sb, family.stmt_code);
+    if (st != 0) {
+        if (ctl & bit(0)) {
+            *result = static_cast<int16_t>(fortran_number(st));
+            return false;
+        }
+        for__signal_error(st, 2, unit, "unknown");
+        *result = static_cast<int16_t>(fortran_number(st));
+        return false;
+    }
+    copy_statement_options(lub, ctl, family.ctl_copies);
+    if (!(lub->flags1 & f1::kConnected)) {
+        copy_connection_options(lub, ctl, family.ctl_copies);
+        st = for__open_default(lub, family.access, family.status, family.form);
+        if (st != 0) {
+            *result = for__io_return(kIoConnectFailed, st, st, lub);
+            return false;
+        }
+    }
+    CheckFailure failure{};
+    if (!consistency_checks(lub, family.checks, record_number, &failure)) {
+        *result = for__io_return(kIoRelease, failure.reported, failure.iostat, lub);
+        return false;
+    }
+    stmt_clear_work(lub);
+    *out = lub;
+    return true;
+}
+
+int32_t stmt_fail(Lub *lub, status_t reported, status_t iostat, int disposition) {
+    return for__io_return(disposition, reported, iostat, lub);
+}
+
+int32_t stmt_complete(Lub *lub) {
+    lub->flags1 &= ~(bit(16) | f1::kHasIostatOrErr | f1::kHasEnd | bit(21) | f1::kAtEof);
+    lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
+    uintptr_t *sb = lub->stmt_block;
+    status_t st = for_lub_release(lub->unit_number);
+    if (sb) sb[1] = 0;
+    return static_cast<int16_t>(fortran_number(st));
+}
+
+int32_t stmt_transfer(uintptr_t *sb, const signed char *desc, const uint32_t *args, const TransferOps &ops) {
+    Lub *lub = stmt_lub(sb);
+    if (!lub) return static_cast<int16_t>(fortran_number(kStatusInvalidArgument));
+    StmtWork *work = stmt_work(lub);
+    work->deferred = 0;
+    DescCursor cursor = desc_cursor(desc, args);
+    for (;;) {
+        IoItem item;
+        status_t st = for__desc_item(&cursor, &item);
+        if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
+        if (type_ends_call(item.type_code)) {
+            // The statement goes on in a later _xmit call; an editing error
+            // of this call is returned now, the unit stays held.
+            return work->deferred ? stmt_fail(lub, work->deferred, work->deferred, kIoKeep) : 0;
+        }
+        if (type_ends_list(item.type_code)) break;
+        if (work->flags & kWorkOver) continue;
+        st = ops.item(lub, work, item, cursor);
+        if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
+    }
+    if (work->deferred) return stmt_fail(lub, work->deferred, work->deferred, kIoRelease);
+    if (ops.finish) {
+        status_t st = ops.finish(lub, work);
+        if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
+    }
+    return stmt_complete(lub);
+}
+
+}  // namespace tvkrmd::rtl

@@ -1,0 +1,281 @@
+// Reading real fields: cvt_text_to_ieee_t / cvt_text_to_ieee_s (which add the
+// fixed flags 0x400A0E0) and the reader itself for the statuses the exported
+// entries fold into 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cvt/cvt_ieee.hpp"
+#include "tvkrmd/cvt_ieee.h"
+
+namespace {
+
+using namespace tvkrmd::cvt;
+
+uint64_t bits(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return b;
+}
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Case {
+    const char *text;
+    int32_t k, d;
+    uint32_t flags;
+    double value;
+    uint32_t result;
+};
+
+void run(const std::vector<Case> &cases) {
+    for (const Case &c : cases) {
+        double r = 12345.0;
+        uint32_t st = cvt_text_to_ieee_t(c.text, static_cast<int32_t>(std::strlen(c.text)), c.k, c.d, c.flags, &r);
+        EXPECT_EQ(bits(r), bits(c.value)) << "'" << c.text << "' k=" << c.k << " d=" << c.d << " gave " << r;
+        EXPECT_EQ(st, c.result) << "'" << c.text << "'";
+    }
+}
+
+TEST(IeeeInput, FieldForms) {
+    run({
+        {"1.5", 0, 3, 0, 1.5, 0},
+        {"15", 0, 1, 0, 1.5, 0},     // no point: the last d digits are the fraction
+        {"15", 2, 0, 0, 0.15, 0},    // no exponent: the scale factor divides
+        {"1.5E1", 2, 0, 0, 15.0, 0}, // an exponent overrides the scale factor
+        {"1.5E1", 2, 0, CVT_IEEE_IN_SCALE_WITH_EXP, 0.15, 0},
+        {"1.5-3", 0, 0, 0, 0.0015, 0},
+        {"1.5+3", 0, 0, 0, 1500.0, 0},
+        {"1.5D3", 0, 0, 0, 1500.0, 0},
+        {"1.5q3", 0, 0, 0, 1500.0, 0},
+        {"1.5e+03", 0, 0, 0, 1500.0, 0},
+        {"-.5", 0, 0, 0, -0.5, 0},
+        {"+7.", 0, 0, 0, 7.0, 0},
+        {"1.5E", 0, 0, 0, 1.5, 0},
+        {"   -12.25", 0, 0, 0, -12.25, 0},
+        {"\t 3", 0, 0, 0, 3.0, 0},    // leading white space includes tabs
+        {"   ", 0, 0, 0, 0.0, 0},
+        {"-0", 0, 0, 0, 0.0, 0},      // no significant digit: +0.0
+        {"-", 0, 0, 0, 0.0, 0},
+        {"0.000", 0, 0, 0, 0.0, 0},
+        {"1E0010", 0, 0, 0, 1e10, 0}, // leading exponent zeros do not count
+        {"0.1", 0, 0, 0, 0.1, 0},
+        {"123456789012345678", 0, 0, 0, 123456789012345678.0, 0},
+    });
+}
+
+TEST(IeeeInput, BlanksTabsAndSeparators) {
+    run({
+        {"1 2", 0, 0, 0, 102.0, 0},                              // blanks are zeros (always added)
+        {"1.5  ", 0, 0, 0, 1.5, 0},
+        {"1E2 ", 0, 0, 0, 1e20, 0},                              // a trailing blank is an exponent zero
+        {"1 2", 0, 0, CVT_IEEE_IN_SKIP_BLANKS, 12.0, 0},          // BN wins over BZ
+        {"1E2 ", 0, 0, CVT_IEEE_IN_SKIP_BLANKS, 100.0, 0},
+        {"1\t2", 0, 0, CVT_IEEE_IN_SKIP_TABS, 12.0, 0},
+        {"1\t2", 0, 0, 0, 0.0, 1},
+        {"1_000.5", 0, 0, CVT_IEEE_IN_SKIP_UNDERSCORES, 1000.5, 0},
+        {"1_000.5", 0, 0, 0, 0.0, 1},
+        {"1,000.5", 0, 0, CVT_IEEE_IN_SKIP_COMMAS, 1000.5, 0},
+        {"1,5", 0, 0, 0, 0.0, 1},
+        {"1,5", 0, 0, CVT_IEEE_IN_DECIMAL_COMMA, 1.5, 0},
+        {"1.5", 0, 0, CVT_IEEE_IN_DECIMAL_COMMA, 0.0, 1},
+        {"1.000.5", 0, 0, CVT_IEEE_IN_SKIP_PERIODS, 10005.0, 0},
+    });
+}
+
+TEST(IeeeInput, SyntaxErrorsGiveZeroAndOne) {
+    run({
+        {"1.2.3", 0, 0, 0, 0.0, 1},
+        {"12a", 0, 0, 0, 0.0, 1},
+        {"1.5D3", 0, 0, CVT_IEEE_IN_ONLY_E, 0.0, 1},
+        {"1.5-3", 0, 0, CVT_IEEE_IN_NO_TRAILING_SIGN, 0.0, 1},
+        {"1E+-2", 0, 0, 0, 0.0, 1},
+        {"1E2+", 0, 0, 0, 0.0, 1},
+        {"Inf", 0, 0, 0, 0.0, 1},       // only the whole word
+        {"+NaN", 0, 0, 0, 0.0, 1},      // NaN takes no sign
+        {"1NaN", 0, 0, 0, 0.0, 1},
+        {"x", 0, 0, 0, 0.0, 1},
+    });
+}
+
+TEST(IeeeInput, SpecialWords) {
+    run({
+        {"Infinity", 0, 0, 0, kInf, 0},
+        {"-INFINITY", 0, 0, 0, -kInf, 0},
+        {"+infinity", 0, 0, 0, kInf, 0},
+        {"   Infinity   ", 0, 0, 0, kInf, 0},
+    });
+    double r;
+    EXPECT_EQ(cvt_text_to_ieee_t("nan", 3, 0, 0, 0, &r), 0u);
+    EXPECT_EQ(bits(r), 0x7FF7FFFFFFFFFFFFULL);
+    float f;
+    EXPECT_EQ(cvt_text_to_ieee_s("NaN ", 4, 0, 0, 0, &f), 0u);
+    EXPECT_EQ(bits(f), 0x7FBFFFFFu);
+    EXPECT_EQ(cvt_text_to_ieee_s("-Infinity", 9, 0, 0, 0, &f), 0u);
+    EXPECT_EQ(bits(f), 0xFF800000u);
+}
+
+TEST(IeeeInput, RangeLimits) {
+    const double dmin = std::numeric_limits<double>::denorm_min();
+    const double dmax = std::numeric_limits<double>::max();
+    run({
+        {"1E400", 0, 0, 0, kInf, 1},
+        {"-1E400", 0, 0, 0, -kInf, 1},
+        {"1E99999", 0, 0, 0, kInf, 1},         // more than four exponent digits
+        {"1E-400", 0, 0, 0, 0.0, 0},           // underflow is not reported here
+        {"1E-99999", 0, 0, 0, 0.0, 0},
+        {"4E-324", 0, 0, 0, dmin, 0},          // nearer the smallest denormal than zero
+        {"2.4703282292062328E-324", 0, 0, 0, dmin, 0},
+        {"2.4703282292062327E-324", 0, 0, 0, 0.0, 0},
+        {"2.2250738585072011E-308", 0, 0, 0, 2.2250738585072011e-308, 0},
+        {"1.7976931348623157E308", 0, 0, 0, dmax, 0},
+        {"1.7976931348623158E308", 0, 0, 0, dmax, 0},
+        {"1.7976931348623159E308", 0, 0, 0, kInf, 1},
+        {"0E99999", 0, 0, 0, 0.0, 0},
+    });
+}
+
+TEST(IeeeInput, SingleRangeLimits) {
+    struct S {
+        const char *text;
+        uint32_t bits;
+        uint32_t result;
+    };
+    const S cases[] = {
+        // The rounding boundary above the largest single is 2^128 - 2^103
+        // = 340282356779733661637539395458142568448 (39 digits, so never
+        // reached exactly within 27).
+        {"3.40282356779733661637539395E38", 0x7F7FFFFF, 0},
+        {"3.40282356779733661637539396E38", 0x7F800000, 1},
+        {"3.4028235677973362E38", 0x7F7FFFFF, 0},
+        {"3.4028235677973366E38", 0x7F7FFFFF, 0},
+        {"3.4028235677973367E38", 0x7F800000, 1},
+        {"3.4028234663852886E38", 0x7F7FFFFF, 0},
+        {"1.4E-45", 0x00000001, 0},
+        {"7.006492321624087E-46", 0x00000001, 0},  // above half the smallest denormal
+        {"7.006492321624085E-46", 0x00000000, 0},
+        {"1.1754943E-38", 0x00800000, 0},
+        {"0.1", 0x3DCCCCCD, 0},
+        {"16777217", 0x4B800001, 0},             // a tie: half up
+        {"16777219", 0x4B800002, 0},
+        {"1E39", 0x7F800000, 1},
+    };
+    for (const S &c : cases) {
+        float f = 7.0f;
+        uint32_t st = cvt_text_to_ieee_s(c.text, static_cast<int32_t>(std::strlen(c.text)), 0, 0, 0, &f);
+        EXPECT_EQ(bits(f), c.bits) << c.text;
+        EXPECT_EQ(st, c.result) << c.text;
+    }
+}
+
+// Significant digits past the 27th are dropped, not rounded: the value is
+// truncated to 27 digits before it is converted.
+TEST(IeeeInput, TwentySevenDigitRule) {
+    // Just above the midpoint between 1 and the next double (1 + 2^-53 has
+    // 54 significant digits): 27 digits leave it below the midpoint.
+    const char *above_midpoint = "1.000000000000000111022302462515654042363166809082031250001";
+    double r;
+    ASSERT_EQ(cvt_text_to_ieee_t(above_midpoint, static_cast<int32_t>(std::strlen(above_midpoint)), 0, 0, 0, &r),
+              0u);
+    EXPECT_EQ(r, 1.0);
+    // Dropped integer digits still count for the exponent.
+    run({
+        {"1000000000000000000000000000000000", 0, 0, 0, 1e33, 0},
+        {"1234567890123456789012345678999E-4", 0, 0, 0, 123456789012345678901234567.8, 0},
+        {"0.000000000000000000000000000001234567890123456789012345678", 0, 0, 0,
+         1.23456789012345678901234567e-30, 0},
+    });
+    // Exactly halfway with few digits: the slow path rounds half up.
+    run({{"9007199254740993", 0, 0, 0, 9007199254740994.0, 0}});
+}
+
+TEST(IeeeInput, ZeroLengthAndNegativeLength) {
+    double r = 5.0;
+    EXPECT_EQ(cvt_text_to_ieee_t("", 0, 0, 0, 0, &r), 0u);
+    EXPECT_EQ(bits(r), bits(0.0));
+    r = 5.0;
+    EXPECT_EQ(cvt_text_to_ieee_t("1", -1, 0, 0, 0, &r), 1u);
+    EXPECT_EQ(r, 0.0);
+    float f = 5.0f;
+    EXPECT_EQ(cvt_text_to_ieee_s("", 0, 0, 0, 0, &f), 0u);
+    EXPECT_EQ(f, 0.0f);
+}
+
+// The reader's own statuses, which the exported entries report as 1 or hide.
+TEST(IeeeReader, Statuses) {
+    struct R {
+        const char *text;
+        uint32_t flags;
+        uint32_t status;
+        double value;
+        int32_t consumed;
+    };
+    const double dmin = std::numeric_limits<double>::denorm_min();
+    const R cases[] = {
+        {"1E400", CVT_IEEE_IN_REPORT_OVERFLOW, kReadOverflow, kInf, 5},
+        {"1E400", 0, kReadOk, kInf, 5},
+        {"-1E-400", CVT_IEEE_IN_REPORT_UNDERFLOW, kReadUnderflow, -0.0, 7},
+        {"-1E-400", 0, kReadOk, -0.0, 7},
+        {"1E-310", CVT_IEEE_IN_REPORT_UNDERFLOW, kReadUnderflow, 1e-310, 6},
+        {"1E-310", CVT_IEEE_IN_DENORMAL_ZERO, kReadOk, 0.0, 6},
+        {"5E-324", CVT_IEEE_IN_REPORT_UNDERFLOW | CVT_IEEE_IN_DENORMAL_ZERO, kReadUnderflow, 0.0, 6},
+        {"4.9E-324", 0, kReadOk, dmin, 8},
+        {"NaN", CVT_IEEE_IN_SPECIAL_WORDS | CVT_IEEE_IN_REPORT_SPECIAL, kReadNaN, std::nan(""), 3},
+        {"Infinity", CVT_IEEE_IN_SPECIAL_WORDS | CVT_IEEE_IN_REPORT_SPECIAL, kReadInfinity, kInf, 8},
+        {"Infinity", 0, kReadOk, 0.0, 0},        // words not accepted: nothing read
+        {"Infinity", CVT_IEEE_IN_NO_TRAILING_TEXT, kReadTrailing, 0.0, 0},
+        {"12 ", 0, kReadOk, 12.0, 2},            // no blank rule: the blank ends the number
+        {"12 x", CVT_IEEE_IN_NO_TRAILING_TEXT, kReadTrailing, 0.0, 2},
+        {"  12", 0, kReadOk, 0.0, 0},            // leading blanks only with 0x20
+        {"  12", CVT_IEEE_IN_SKIP_LEADING_SPACE, kReadOk, 12.0, 4},
+        {"", 0, kReadEmpty, 0.0, 0},
+    };
+    for (const R &c : cases) {
+        double r = 99.0;
+        int32_t used = -1;
+        uint32_t st = ieee_t_read(c.text, static_cast<int32_t>(std::strlen(c.text)), 0, 0, c.flags, r, used);
+        EXPECT_EQ(st, c.status) << c.text;
+        if (std::isnan(c.value)) EXPECT_EQ(bits(r), 0x7FF7FFFFFFFFFFFFULL) << c.text;
+        else EXPECT_EQ(bits(r), bits(c.value)) << c.text << " gave " << r;
+        EXPECT_EQ(used, c.consumed) << c.text;
+    }
+}
+
+TEST(IeeeReader, Truncation) {
+    struct T {
+        const char *text;
+        double value;
+    };
+    const T cases[] = {
+        {"0.1", std::nextafter(0.1, 0.0)},       // the nearest double lies above 0.1
+        {"0.2", std::nextafter(0.2, 0.0)},
+        {"0.3", 0.3},                            // 0.3 lies above its nearest double
+        {"-0.1", -std::nextafter(0.1, 0.0)},
+        {"1.5", 1.5},
+        {"9007199254740993", 9007199254740992.0},
+        {"1.7976931348623159E308", std::numeric_limits<double>::max()},
+        {"4E-324", 0.0},
+        {"1E23", 1e23},                         // as is 10^23
+    };
+    for (const T &c : cases) {
+        double r;
+        int32_t used;
+        ieee_t_read(c.text, static_cast<int32_t>(std::strlen(c.text)), 0, 0, CVT_IEEE_IN_TRUNCATE, r, used);
+        EXPECT_EQ(bits(r), bits(c.value)) << c.text << " gave " << r;
+    }
+    float f;
+    int32_t used;
+    ieee_s_read("0.1", 3, 0, 0, CVT_IEEE_IN_TRUNCATE, f, used);
+    EXPECT_EQ(bits(f), 0x3DCCCCCCu);
+}
+
+}  // namespace
