@@ -6,7 +6,7 @@
 // uses before any OPEN.
 #include <cstring>
 
-#include "forrtl/stub_open.hpp"
+#include "forrtl/connect.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
 #include "forrtl/reentrancy.hpp"

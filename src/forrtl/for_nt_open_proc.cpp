@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "forrtl/diags.hpp"
+#include "forrtl/fmt_interp.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
 #include "platform/platform.hpp"
@@ -541,6 +542,23 @@ status_t connect(Core &c) {
 }
 
 }  // namespace
+
+status_t for__alloc_format_state(Lub *lub) {
+    FmtState *state = nullptr;
+    status_t st = get_vm(sizeof(FmtState), &state);
+    if (st != kSuccess) return st;
+    std::memset(static_cast<void *>(state), 0, sizeof *state);
+    state->lub = lub;
+    lub->int_desc = state;
+    lub->stmt_ctx = state;
+    return kSuccess;
+}
+
+void for__free_format_state(Lub *lub) {
+    if (lub->int_desc != nullptr) for_deallocate(lub->int_desc);
+    lub->int_desc = nullptr;
+    lub->stmt_ctx = nullptr;
+}
 
 status_t for__nt_open_proc(OpenRequest *request, Lub *lub) {
     Core c{};

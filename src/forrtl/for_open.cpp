@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "forrtl/close.hpp"
-#include "forrtl/stub_open.hpp"
+#include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
