@@ -196,6 +196,9 @@ status_t open_console_unit(const Lub *model, int32_t unit, const char *name, Lub
 
 void free_console_unit(Lub *lub) {
     if (lub == nullptr) return;
+    // Input read ahead is given back to standard input where it can be.
+    if (lub->os_handle == pf::get_std_handle(pf::StdStream::Input) && lub->rd_avail > 0)
+        pf::set_file_pointer(lub->os_handle, -int64_t(lub->rd_avail), pf::SeekFrom::Current, nullptr);
     for__console_detach(lub);
     if (lub->os_handle != pf::kNullHandle && lub->os_handle != pf::kInvalidHandle && !pf::is_std_handle(lub->os_handle))
         pf::close_handle(lub->os_handle);
