@@ -411,15 +411,11 @@ status_t for__open_reopen(OpenRequest *request, Lub *lub) {
 
     // Another file: close the old connection without freeing the block
     // (flags3 bit 8 tells the close that a re-OPEN follows).
-    const int32_t unit = lub->unit_number;
     uintptr_t *sb = lub->stmt_block;
     lub->flags3 |= bit(8);
-    status_t closed = for__close_unit(lub, false);
+    lub->flags2 &= ~bit(3);
+    status_t closed = for__close_connection(0, lub);
     lub->flags3 &= ~bit(8);
-    // The statement keeps holding its unit across the close.
-    Lub *held = nullptr;
-    if (for_lub_acquire(unit, &held, sb, kStmtOpen) == kSuccess && held != lub) TVKRMD_INTERNAL_CHECK_FAILED();
-    if (lub->flags1 & f1::kConnected) TVKRMD_INTERNAL_CHECK_FAILED();
     lub->stmt_block = sb;
     if (sb != nullptr) sb[1] = reinterpret_cast<uintptr_t>(lub);
     return closed != kSuccess ? closed : status_t(-1);

@@ -283,6 +283,37 @@ TEST(Reopen, CompatModeRefusesAnotherFormOnTheSameFile) {
     EXPECT_EQ(open_unit(52, kIostat, focus), 562);
 }
 
+TEST(Reopen, AnotherFileEndsTheOldConnection) {
+    TempDir dir;
+    UnitGuard guard{58, 59};
+    Keywords first, watcher;
+    first.file(dir.file("first.dat")).number(kw::kShared, 1);
+    watcher.file(dir.file("first.dat")).number(kw::kShared, 1);
+    ASSERT_EQ(open_unit(58, kIostat, first), 0);
+    ASSERT_EQ(open_unit(59, kIostat, watcher), 0);
+    rtl::SharedFile *old_record = unit_block(58)->console;
+    EXPECT_EQ(old_record->ref_count, 2);
+
+    Keywords second;
+    second.file(dir.file("second.dat")).text(kw::kForm, "UNFORMATTED");
+    ASSERT_EQ(open_unit(58, kIostat, second), 0);
+    rtl::Lub *lub = unit_block(58);
+    EXPECT_EQ(lub->unit_number, 58);
+    EXPECT_EQ(unit_name(58), dir.file("second.dat"));
+    EXPECT_NE(lub->flags1 & f1::kUnformatted, 0u);
+    EXPECT_EQ(lub->console, nullptr);
+    EXPECT_EQ(old_record->ref_count, 1) << "the old file's shared record lost its unit";
+    EXPECT_TRUE(exists(dir.file("second.dat")));
+
+    // A scratch re-OPEN leaves only the scratch file of the new connection.
+    Keywords scratch;
+    scratch.status("SCRATCH").text(kw::kDefaultFile, dir.path);
+    ASSERT_EQ(open_unit(58, kIostat, scratch), 0);
+    int files = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path)) files += e.path().filename().string().rfind("FOR", 0) == 0;
+    EXPECT_EQ(files, 1);
+}
+
 // Bytes of a little-endian VARIABLE record.
 std::string variable_record(const std::string &data) {
     std::string len(4, '\0');
