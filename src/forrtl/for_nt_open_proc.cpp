@@ -398,7 +398,11 @@ status_t devices(Core &c) {
             lub->file_name_len = 3;
         }
     }
-    int32_t code = c.name.device_code;
+    // Standard stream names were final before classification; classify
+    // every name here (a device name is already cut to its base name).
+    int32_t code = for__device_code(c.name.name);
+    c.name.length = uint32_t(std::strlen(c.name.name));
+    c.name.device_code = code;
     if (code != -1) {
         if (lub->file_kind == 3) lub->file_kind = 1;
         if (c.compat) {
