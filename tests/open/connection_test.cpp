@@ -3,8 +3,11 @@
 // and the conversion settings.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "open_support.hpp"
 
@@ -194,6 +197,35 @@ TEST(SharedFileRecord, FormattedUnitsOnOneFileShareIt) {
     ASSERT_EQ(open_unit(41, kIostat, again), 0);
     EXPECT_EQ(unit_block(41)->console->ref_count, 1);
     for (int32_t unit : {41, 43, 44}) drop_unit(unit);
+}
+
+TEST(SharedFileRecord, ThreadsConnectingToOneFileShareOneRecord) {
+    TempDir dir;
+    const std::string path = dir.file("threads.dat");
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 150;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const int32_t unit = 200 + t;  // units of the hashed part of the table
+            for (int i = 0; i < kRounds; ++i) {
+                Keywords k;
+                k.file(path).number(kw::kShared, 1);
+                if (open_unit(unit, kIostat, k) != 0) ++failures;
+                rtl::SharedFile *record = unit_block(unit)->console;
+                if (record == nullptr) ++failures;
+                drop_unit(unit);
+            }
+        });
+    }
+    for (auto &th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+    Keywords last;
+    last.file(path).number(kw::kShared, 1);
+    ASSERT_EQ(open_unit(206, kIostat, last), 0);
+    EXPECT_EQ(unit_block(206)->console->ref_count, 1) << "every other reference was dropped";
+    drop_unit(206);
 }
 
 TEST(SharedFileRecord, HashAndConsoleKey) {

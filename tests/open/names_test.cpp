@@ -90,6 +90,35 @@ TEST(ImplicitConnection, DefaultNamesAndStandardStreams) {
     }
 }
 
+TEST(ImplicitConnection, DefineFileGivesRecordLengthAndLimit) {
+    TempDir dir;
+    ChildOptions o;
+    o.cwd = dir.path;
+    o.unset_env = {"FORT13"};
+    ChildResult r = run_in_child(
+        [] {
+            rtl::Lub *lub = unit_block(13);
+            int32_t variable = 0;
+            lub->flags1 |= f1::kDefineFile;
+            lub->define_recl = 8;
+            lub->max_records = 5;
+            lub->assoc_var = &variable;
+            lub->assoc_type = 9;
+            rtl::StatementFamily family{rtl::kStmtWrite, rtl::Access::Direct, rtl::OpenStatus::Unknown,
+                                        rtl::Form::Unformatted, 0u, 0u};
+            uintptr_t sb[3] = {0, 0, 0};
+            rtl::Lub *held = nullptr;
+            int32_t result = -99;
+            bool ok = rtl::stmt_prologue(sb, 13, kIostat, family, 1, &held, &result);
+            if (ok) rtl::stmt_complete(held);
+            std::printf("%d %u %d %d %d", ok, lub->recl_bytes, lub->max_records, lub->assoc_var == &variable,
+                        (lub->flags1 & f1::kDirect) != 0);
+        },
+        o);
+    // A DEFINE FILE record length counts bytes, not 4-byte units.
+    EXPECT_EQ(r.out, "1 8 5 1 1");
+}
+
 TEST(ImplicitConnection, ReadOfANeverOpenedUnitNeedsTheFile) {
     TempDir dir;
     ChildOptions o;

@@ -120,6 +120,12 @@ TEST(OpenErrors, ConflictsAndLimits) {
         drop_unit(22);
     }
     EXPECT_FALSE(exists(dir.file("a.dat"))) << "nothing is created by a refused OPEN";
+    // Compatibility mode allows a new file to be opened for appending.
+    Keywords compat_append;
+    compat_append.file(dir.file("a.dat")).text(kw::kAccess, "APPEND").status("NEW");
+    EXPECT_EQ(open_unit(22, kIostat | kCompat, compat_append), 0);
+    drop_unit(22);
+    EXPECT_TRUE(exists(dir.file("a.dat")));
     EXPECT_EQ(tvkrmd::test::read_file(existing), "x\r\n");
 }
 
