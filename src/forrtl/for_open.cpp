@@ -391,6 +391,8 @@ status_t for__open_reopen(OpenRequest *request, Lub *lub) {
     if (st != kSuccess) return st;
     if (request->iofocus_given) return severe(562);
     if (request->title != nullptr) return severe(564);
+    name.device_code = for__device_code(name.name);
+    name.length = uint32_t(std::strlen(name.name));
     if (equal_ignoring_case(name.name, name.length, "USER")) {
         std::memcpy(name.name, "CON", 4);
         name.length = 3;

@@ -507,7 +507,8 @@ status_t position_append(Lub *lub, const OpenRequest &request) {
 
 status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by_name) {
     if (opened_by_name) {
-        if (request.status == 5) {
+        // Only a disk file can be cut back; a device opened by name is empty.
+        if (request.status == 5 && (lub->flags1 & f1::kSeekable)) {
             if (!pf::set_end_of_file(lub->os_handle)) {
                 lub->os_error = pf::last_error();
                 lub->flags1 &= ~f1::kTruncateAfterWrite;

@@ -297,6 +297,28 @@ TEST(Reopen, SameFileChangesOnlyBlankDelimAndPad) {
     EXPECT_NE(lub->flags1 & f1::kConnected, 0u) << "a refused re-OPEN keeps the connection";
 }
 
+TEST(Reopen, ConsoleNamesAreTheSameDevice) {
+    UnitGuard guard{6, 47};
+    Keywords first, again, con, conout;
+    ASSERT_EQ(open_unit(6, kIostat, first), 0);
+    rtl::Lub *lub = unit_block(6);
+    EXPECT_EQ(unit_name(6), "CONOUT$");
+    EXPECT_EQ(lub->device_code, 1);
+    EXPECT_EQ(lub->file_kind, 1u) << "a formatted sequential unit on the console is a terminal unit";
+    again.text(kw::kBlank, "NULL");
+    ASSERT_EQ(open_unit(6, kIostat, again), 0);
+    EXPECT_EQ(unit_block(6), lub);
+    EXPECT_NE(lub->flags1 & f1::kConnected, 0u);
+    EXPECT_EQ(unit_name(6), "CONOUT$") << "the connection is kept";
+    // CON and CONOUT$ name the same device.
+    con.file("con");
+    ASSERT_EQ(open_unit(47, kIostat, con), 0);
+    conout.file("CONOUT$").text(kw::kDelim, "QUOTE");
+    ASSERT_EQ(open_unit(47, kIostat, conout), 0);
+    EXPECT_EQ(unit_name(47), "con");
+    EXPECT_EQ(unit_block(47)->delim_char, '"');
+}
+
 TEST(Reopen, CompatModeRefusesAnotherFormOnTheSameFile) {
     TempDir dir;
     UnitGuard guard{52};
