@@ -530,6 +530,40 @@ TEST(OpenReadOnlyFallback, UnwritableFileConnectsReadOnly) {
     EXPECT_EQ(r.out, "0:1:1 0:1:1 600:0:0 9:0:0 ");
 }
 
+struct UserOpenCall {
+    std::string name;
+    uint32_t access, share, disposition, attributes;
+    int32_t unit, length;
+    int calls = 0;
+};
+UserOpenCall g_user_open;
+
+int32_t user_open(const char *name, uint32_t *access, uint32_t *share, uint32_t *zero1, uint32_t *disposition,
+                  uint32_t *attributes, uint32_t *zero2, int32_t *unit, int32_t length) {
+    g_user_open = {name, *access, *share, *disposition, *attributes, *unit, length, g_user_open.calls + 1};
+    if (*zero1 != 0 || *zero2 != 0) return -1;
+    return pf::create_file(name, *access, *share, *disposition, *attributes);
+}
+
+TEST(OpenUseropen, CalledWithTheCollectedArguments) {
+    TempDir dir;
+    UnitGuard guard{48};
+    g_user_open = {};
+    Keywords k;
+    k.file(dir.file("user.dat")).status("NEW").ref(kw::kUseropen, 9, reinterpret_cast<const void *>(&user_open));
+    ASSERT_EQ(open_unit(48, kIostat, k), 0);
+    EXPECT_EQ(g_user_open.calls, 1);
+    EXPECT_EQ(g_user_open.name, dir.file("user.dat"));
+    EXPECT_EQ(g_user_open.length, int32_t(dir.file("user.dat").size()));
+    EXPECT_EQ(g_user_open.access, pf::kGenericRead | pf::kGenericWrite);
+    EXPECT_EQ(g_user_open.share, pf::kShareRead);
+    EXPECT_EQ(g_user_open.disposition, pf::kCreateNew);
+    EXPECT_EQ(g_user_open.attributes, pf::kAttributeNormal);
+    EXPECT_EQ(g_user_open.unit, 48);
+    EXPECT_NE(unit_block(48)->flags1 & (1u << 17), 0u);
+    EXPECT_TRUE(exists(dir.file("user.dat")));
+}
+
 TEST(OpenDevices, NamesOfDevices) {
     struct Case {
         const char *name;
