@@ -52,8 +52,4 @@ status_t for__close_dispose(Lub *lub);
 // Parses CLOSE's keyword list into *disposition (0 when not given).
 status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint32_t *disposition);
 
-// Looks up a STATUS/DISPOSE text (upper-cased, trailing blanks removed):
-// 0 with *code set, or "keyword value error in OPEN statement" (45).
-status_t for__dispose_lookup(const char *text, uint32_t length, uint32_t *code);
-
 }  // namespace tvkrmd::rtl

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "forrtl/close.hpp"
-#include "forrtl/console.hpp"
 #include "forrtl/data_types.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
 #include "forrtl/lub_table.hpp"
+#include "forrtl/open.hpp"
 #include "forrtl/record_io.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
@@ -28,22 +28,11 @@ namespace cf = closeflags;
 namespace pf = platform;
 
 constexpr status_t kCloseError = severe(28);
-constexpr status_t kKeywordValue = severe(45);
 constexpr status_t kInconsistent = severe(46);
 constexpr status_t kInvalidArg = severe(48);
 constexpr status_t kDispositionModified = info(5);
 constexpr int32_t kDisposeKeyword = 12;
 constexpr unsigned char kBlockedEndMarker = 0x82;
-
-struct DisposeEntry {
-    const char *text;
-    uint32_t code;
-};
-constexpr DisposeEntry kDisposeTable[] = {
-    {"SAVE", kDispKeep},          {"KEEP", kDispKeep},           {"DELETE", kDispDelete},
-    {"PRINT", kDispPrint},        {"SUBMIT", kDispSubmit},       {"PRINT/DELETE", kDispPrintDelete},
-    {"SUBMIT/DELETE", kDispSubmitDelete},
-};
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -267,20 +256,6 @@ bool submit_file(const char *file, bool delete_after) {
 
 }  // namespace
 
-status_t for__dispose_lookup(const char *text, uint32_t length, uint32_t *code) {
-    while (length > 1 && text[length - 1] == ' ') --length;
-    for (const DisposeEntry &e : kDisposeTable) {
-        if (std::strlen(e.text) != length) continue;
-        uint32_t k = 0;
-        while (k < length && upper(text[k]) == e.text[k]) ++k;
-        if (k == length) {
-            *code = e.code;
-            return kSuccess;
-        }
-    }
-    return kKeywordValue;
-}
-
 status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint32_t *disposition) {
     *disposition = kDispNone;
     if (desc == nullptr) return kSuccess;
@@ -293,7 +268,7 @@ status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint
         if (type_ends_list(item.type_code) || type_ends_call(item.type_code)) return kSuccess;
         if (keyword != kDisposeKeyword) return kInvalidArg;
         if (is_character_type(item.type_code)) {
-            st = for__dispose_lookup(item.address, uint32_t(item.byte_length), disposition);
+            st = for__keyword_lookup(item.address, uint32_t(item.byte_length), kDisposeKeyword, disposition);
             if (st != kSuccess) return st;
         } else {
             *disposition = item_word(item);
