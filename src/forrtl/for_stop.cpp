@@ -54,7 +54,12 @@ bool write_stop_record(int32_t unit, uint32_t ctl, const char *prefix, const cha
     Lub *lub = nullptr;
     if (!stmt_prologue(sb, unit, ctl, kStopFamily, 0, &lub, result)) return false;
     status_t st = for__layout_output(lub);
-    if (st == kSuccess && lub->carriage == kCarriageFortran) *for__carriage_char(lub) = ' ';
+    if (st == kSuccess && lub->carriage == kCarriageFortran) {
+        // The record's first byte is its control character: a blank.
+        char *control = for__carriage_char(lub);
+        *control = ' ';
+        if (lub->rec_pos <= control) lub->rec_pos = control + 1;
+    }
     if (st == kSuccess) st = put_text(lub, prefix, uint32_t(std::strlen(prefix)));
     if (st == kSuccess) st = put_text(lub, text, length);
     if (st == kSuccess) st = for__put_record(lub);

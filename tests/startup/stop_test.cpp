@@ -110,6 +110,27 @@ TEST(Stop, PlainEntryWritesThroughUnitZero) {
     EXPECT_EQ(read_file(log), "xfinished\r\n");
 }
 
+// Without a connection, the message unit is connected as a WRITE would
+// connect it: unit 0 on standard error, unit 6 (compatibility mode, FORTRAN
+// carriage control) on standard output.
+TEST(Stop, ConnectsTheMessageUnitImplicitly) {
+    struct Case {
+        uint32_t ctl;
+        const char *text;
+        std::string out, err;
+        int exit_code;
+    };
+    for (const Case &c : {Case{0, "done", "", "done\r\n", 5},
+                          Case{kCtlCompat, "", "Stop - Program terminated.\r\n", "", 0},
+                          Case{kCtlCompat, "9", "Return code 9\r\n", "", 9}}) {
+        ChildResult r = run_in_child(
+            [&] { for_stop_core(c.text, int32_t(std::strlen(c.text)), c.ctl, c.exit_code, c.exit_code != 0); });
+        EXPECT_EQ(r.out, c.out) << c.text;
+        EXPECT_EQ(r.err, c.err) << c.text;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.text;
+    }
+}
+
 TEST(Exit, StatusAndNullPointer) {
     ChildResult seven = run_in_child([] {
         int32_t status = 7;
