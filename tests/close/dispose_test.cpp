@@ -3,6 +3,7 @@
 // file when the print failed, SUBMIT does not wait.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -134,13 +135,15 @@ TEST(Submit, RunsTheFileAsACommandFileWithoutWaiting) {
         Connection conn;
         conn.path = dir.file(kAwkwardName);
         // The command file waits for the gate: CLOSE must return before it ends.
-        conn.content = "while [ ! -e '" + gate + "' ]; do sleep 0.01; done\necho ran > '" + done + "'\n";
+        conn.content = "while [ ! -e '" + gate + "' ]; do sleep 0.01; done\necho ran $(nice) > '" + done + "'\n";
         ASSERT_TRUE(connect(conn));
         ASSERT_EQ(::chdir(dir.path.c_str()), 0);
         EXPECT_EQ(close_with(conn.unit, c.status), 0) << c.status;
         EXPECT_FALSE(exists(done)) << c.status;
         write_file(gate, "");
-        EXPECT_TRUE(wait_for([&] { return read_file(done) == "ran\n"; })) << c.status;
+        // It runs one step below our priority.
+        const std::string expected = "ran " + std::to_string(::getpriority(PRIO_PROCESS, 0) + 1) + "\n";
+        EXPECT_TRUE(wait_for([&] { return read_file(done) == expected; })) << c.status << read_file(done);
         if (c.deleted)
             EXPECT_TRUE(wait_for([&] { return !exists(conn.path); })) << c.status;
         else
