@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -128,6 +129,26 @@ TEST(Stop, ConnectsTheMessageUnitImplicitly) {
         EXPECT_EQ(r.out, c.out) << c.text;
         EXPECT_EQ(r.err, c.err) << c.text;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.text;
+    }
+}
+
+// Two threads stop at once: the process ends with one of their codes, never
+// with the 0 of the STOP that came second.
+TEST(Stop, ConcurrentStopsEndWithTheFirstOnesCode) {
+    for (int round = 0; round < 5; ++round) {
+        ChildResult r = run_in_child([] {
+            std::atomic<int> ready{0};
+            auto stop = [&ready](int32_t code) {
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
+                for_stop_core("", 0, 0, code, 1);
+            };
+            std::thread a(stop, 3), b(stop, 4);
+            a.join();
+            b.join();
+        });
+        EXPECT_TRUE(r.exit_code == 3 || r.exit_code == 4) << r.exit_code;
     }
 }
 
