@@ -1,5 +1,6 @@
-// The format interpreter and the loop that drives it for formatted transfer
-// (for_intrp_fmt.cpp).
+// The format interpreter (for_intrp_fmt.cpp), the loop that drives it for
+// formatted transfer (for_fmt_drive.cpp) and its item source over
+// descriptor streams (for_fmt_items.cpp).
 //
 // Ownership. One FmtState per formatted LUB, allocated with the LUB's other
 // blocks when the unit is connected FORMATTED (int_desc and stmt_ctx point at
@@ -11,7 +12,8 @@
 //      stores the LUB and the compiled format; the statement then sets the
 //      blank mode bits (fmt::kBN / fmt::kBZ) for a READ.
 //   2. Each call that carries items (the statement entry and every _xmit)
-//      runs for__fmt_xmit(fs, ops, items, &complete). It pairs item parts
+//      starts an FmtDescSource on its (desc, args) and runs
+//      for__fmt_xmit(fs, ops, &src.source, &complete). It pairs item parts
 //      with data edit descriptors until the call's items run out (returns 0,
 //      complete false: return to the compiled code, everything persists) or
 //      the list ends (complete true: finish the statement). A nonzero status
@@ -19,12 +21,20 @@
 //   3. for__fmt_end(fs) releases a run-time compiled format. The statement
 //      returns fs->deferred_status ("output conversion error") if set.
 //
-// The statement supplies two interfaces: FmtOps (what happens at a data
-// edit descriptor, a literal, $ and a record boundary) and FmtItemSource
-// (the items of the current call, part by part).
+// The statement supplies FmtOps (what happens at a data edit descriptor, a
+// literal, $ and a record boundary); the items come through an
+// FmtItemSource (FmtDescSource for descriptor streams).
+//
+// Positioning (X, T, TL, TR) is done here on the LUB's rec_pos, rec_start
+// and rec_end. A READ is a statement whose lub->stmt_code is kStmtRead or
+// kStmtCharRead. An output record grows (for__grow_output, new columns
+// blank) when the unit is external, the statement is a WRITE (codes 2, 38)
+// and the record type is not FIXED; otherwise a position past rec_end is
+// held in FmtState::beyond with rec_pos = rec_end.
 #pragma once
 #include <cstdint>
 
+#include "forrtl/desc_item.hpp"
 #include "forrtl/fmt_compiled.hpp"
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
@@ -113,6 +123,20 @@ struct FmtItemSource {
     // transferable item remains.
     status_t (*skip_empty)(FmtItemSource *src, int32_t *what);
 };
+
+// The item source of one call over its descriptor and argument streams
+// (parsed with for__desc_item, elements and complex halves enumerated in
+// storage order). Start it with for__fmt_desc_source and pass &source to
+// for__fmt_xmit; it holds the current item, so it must stay in place (not
+// be copied) while the call runs.
+struct FmtDescSource {
+    FmtItemSource source;
+    DescCursor cursor;
+    IoItem item;
+    ElementWalk walk;
+    bool have_item;
+};
+void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args);
 
 // Why a record ends (FmtOps::next_record).
 enum FmtRecordCause : int32_t { kFmtRecordSlash = 0, kFmtRecordReversion = 1 };

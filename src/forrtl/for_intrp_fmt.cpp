@@ -189,7 +189,7 @@ status_t tab_to(FmtState *fs, int32_t column) {
 
 enum class Step { kContinue, kStop, kJumped };
 
-Step set_mode(FmtState *fs, uint8_t code) {
+void set_mode(FmtState *fs, uint8_t code) {
     uint32_t &f = fs->flags;
     switch (code) {
     case fc::kBN: f = (f | fmt::kBN) & ~fmt::kBZ; break;
@@ -198,7 +198,6 @@ Step set_mode(FmtState *fs, uint8_t code) {
     case fc::kSS: f = (f | fmt::kSS) & ~(fmt::kSP | fmt::kS); break;
     default: f = (f | fmt::kS) & ~(fmt::kSP | fmt::kSS); break;
     }
-    return Step::kContinue;
 }
 
 status_t start_format(FmtState *fs, uint8_t *el, uint32_t size) {
