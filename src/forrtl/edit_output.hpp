@@ -18,11 +18,20 @@
 //   fs->flags    fmt::kSP (the only sign mode that writes anything: SS and S
 //                both leave non-negative values unsigned), fmt::kEditMinimal,
 //                fmt::kEditListDirected
+//   fs->flags_ext bit 0: wide mode carried by list-directed and namelist
+//                callers (as the unit's f3::kWideIntegers)
 //   fs->lub      flags2 f2::kStandardMode; flags3 f3::kWideIntegers (G on a
-//                real takes the alternative rule), f3::kNonzeroIsTrue (L:
-//                every nonzero value is true)
+//                real takes the alternative rule: F form for 1 <= |x| < 10^7),
+//                f3::kNonzeroIsTrue (L: every nonzero value is true)
 //   part         address (any alignment), type code (the mapped one under
 //                relaxed type matching), length in bytes of this part
+//
+// List-directed and namelist output use a FmtState of their own (zeroed,
+// lub set): code, w, d (at least 1 for I), e and scale from their field
+// table, flags = fmt::kEditListDirected (plus fmt::kEditMinimal for the
+// left-justified parts of complex values) and flags_ext bit 0 = the unit's
+// wide mode; then for__edit_output into the record, or
+// for__edit_output_field into a scratch area.
 //
 // The format state is never modified: descriptors that edit as another one
 // (G on an integer as Iw.1, G on a logical as Lw, G on a character as Aw)

@@ -126,7 +126,9 @@ uint32_t g_real_flags(const FmtState *fs, bool exp_given) {
     const uint32_t f2 = fs->lub != nullptr ? fs->lub->flags2 : 0;
     const uint32_t f3 = fs->lub != nullptr ? fs->lub->flags3 : 0;
     if ((f2 & f2::kStandardMode) != 0 && (fs->flags & fmt::kEditListDirected) == 0) flags |= CVT_IEEE_OUT_G_ZERO_F;
-    if ((f3 & f3::kWideIntegers) != 0) flags |= CVT_IEEE_OUT_G_RANGE;
+    // List-directed and namelist callers carry the unit's wide mode in
+    // flags_ext bit 0 (an internal file's LUB has no connection of its own).
+    if ((f3 & f3::kWideIntegers) != 0 || (fs->flags_ext & 1u) != 0) flags |= CVT_IEEE_OUT_G_RANGE;
     return flags | minimal_flag(fs);
 }
 

@@ -73,6 +73,7 @@ struct Settings {
     uint32_t flags2 = 0;       // rtl::f2::kStandardMode
     uint32_t flags3 = 0;       // rtl::f3::kWideIntegers, rtl::f3::kNonzeroIsTrue
     uint32_t fmt_flags = 0;    // rtl::fmt::kEditMinimal, rtl::fmt::kEditListDirected
+    uint32_t flags_ext = 0;    // bit 0: wide mode carried by the caller
 };
 
 struct Edited {
@@ -109,6 +110,7 @@ inline Edited edit(const std::string &format, const Item &item, const Settings &
              fs.code != fc::kFormatEnd);
     EXPECT_EQ(s, kSuccess) << text;
     fs.flags |= settings.fmt_flags;
+    fs.flags_ext = settings.flags_ext;
     FmtPart part = item.part();
     if (s == kSuccess && needs_width(fs.code)) s = for__fmt_default_width(&fs, &part, false);
     if (s != kSuccess) {

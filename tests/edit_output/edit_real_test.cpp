@@ -43,6 +43,11 @@ TEST(FixedEditing, AgreesWithGfortran) {
         // A scale factor that carries the value past the largest double
         // leaves no F form: asterisks, like gfortran's.
         {"10P,F20.2", r8(1e300), "********************", kOverflow},  // agrees
+        {"F5.0", r8(-2.5), "  -3."},         // agrees
+        {"-3P,F10.3", r8(1234.5), "     1.235"},  // agrees
+        {"F2.0", r8(0.4), "0."},         // agrees
+        {"F2.1", r8(0.04), ".0"},        // agrees
+        {"F40.30", r8(0.1), "        0.100000000000000005551115123126"},  // agrees
         {"F8.3", c16part(-2.25), "  -2.250"},
         {"F8.3", c8part(0.0625f), "   0.063"},
     });
@@ -83,6 +88,18 @@ TEST(ExponentEditing, AgreesWithGfortran) {
         {"ES10.3", r8(9.9995), " 9.999E+00"},     // agrees: 9.9995 is below the tie in binary
         {"ES12.3", r8(1e100), "   1.000+100"},    // agrees
         {"ES6.3", r8(1.0), "******", kOverflow},  // agrees
+        {"1P,E10.0", r8(1.5), "    2.E+00"},  // agrees
+        {"3P,D12.3", r8(1.5), "   150.0D-02"},  // agrees
+        {"4P,E12.3", r8(1.5), "   1500.E-03"},  // agrees: k = d + 1
+        {"5P,E12.3", r8(1.5), "************", kOverflow},  // k > d + 1 (gfortran stops)
+        {"-2P,E12.3", r8(1.5), "   0.002E+03"},  // agrees
+        {"-3P,E12.3", r8(1.5), "************", kOverflow},  // no digit left (gfortran stops)
+        {"3P,ES12.3", r8(1.5), "   1.500E+00"},  // agrees: ES ignores the scale factor
+        {"3P,EN12.3", r8(1.5), "   1.500E+00"},  // agrees: so does EN
+        {"SP,EN9.3", r8(1.5), "*********", kOverflow},  // agrees
+        {"E12.3E1", r8(1e-20), "************", kOverflow},  // agrees
+        {"ES9.1E1", r8(2.5e5), "   2.5E+5"},  // agrees
+        {"E60.50", r8(1.0 / 3.0), "    0.33333333333333331482961625624739099293947219848633E+00"},  // agrees
         {"E12.4", c8part(-2.0f), " -0.2000E+01"},
         {"ES10.2", c16part(1e-3), "  1.00E-03"},
     });
@@ -111,6 +128,10 @@ TEST(GeneralEditing, RealsAgreeWithGfortran) {
         {"G15.7", r4(1.0f / 3.0f), "  0.3333333    "},  // agrees
         {"G15.7", r4(1e10f), "  0.1000000E+11"},   // agrees
         {"G15.7", r4(1e-10f), "  0.1000000E-09"},  // agrees
+        {"3P,G12.3", r8(1234.5), "   123.5E+01"},  // agrees
+        {"G12.3E1", r8(1e-20), "************", kOverflow},  // agrees
+        {"G8.1", r8(0.95), "  1.    "},  // agrees
+        {"G8.1", r8(9.5), " 0.1E+02"},   // agrees
         {"G6.3", r8(123.456), "******", kOverflow},  // agrees
         {"G12.5", r8(0.99999), " 0.99999    "},    // agrees
         {"G12.5", r8(0.999996), "  1.0000    "},   // agrees
@@ -153,6 +174,9 @@ TEST(GeneralEditing, WideModeTakesTheRangeRule) {
             {"G12.3", r8(-1.0), "      -1.000"},
         },
         wide);
+    // List-directed callers carry the mode in the format state.
+    Edited e = edit("G12.3", r8(123.456), Settings{0, 0, kEditListDirected, 1});
+    EXPECT_EQ(e.field, "     123.456");
 }
 
 // Minimal form (list-directed and namelist callers): F and G are written
@@ -179,6 +203,7 @@ TEST(RealEditing, DifferencesFromGfortran) {
         // A negative value that rounds to zero, and -0.0, print without '-'
         // (gfortran: "-0.00", "-0.000E+00", " -0.00").
         {"F5.2", r8(-0.001), " 0.00"},
+        {"F7.3", r8(-1e-4), "  0.000"},
         {"E12.3", r8(-0.0), "   0.000E+00"},
         {"F6.2", r8(-0.0), "  0.00"},
         // NaN and Infinity are left-justified after one blank (gfortran:
