@@ -1,4 +1,4 @@
-// Output editing of one item part: the value of a part (Part of an I/O item:
+// Output editing of one item part: the value of a part (of an I/O item:
 // a scalar, an element, one half of a complex value) turned into exactly w
 // characters by the data edit descriptor held in the format state
 // (for_edit_output*.cpp).
