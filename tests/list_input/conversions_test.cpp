@@ -77,6 +77,14 @@ TEST(ListConversions, LogicalItems) {
     run_cases(cases, std::size(cases));
 }
 
+// The second type codes of LOGICAL*4 and of the complex types read like the first.
+TEST(ListConversions, SecondTypeCodes) {
+    static const Case cases[] = {
+        {"T (1,2) (3.5,-4)\n", "l4alt z8alt z16alt", "-1 | (1,2) | (3.5,-4)"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 // Logical constants into signed integers (true is all bits set).
 TEST(ListConversions, LogicalConstantsIntoIntegers) {
     static const Case cases[] = {

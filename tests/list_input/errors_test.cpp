@@ -110,6 +110,7 @@ TEST(ListErrors, RealsWithoutReader) {
     static const Refused cases[] = {
         {"1.5\n", "f4", 61, "fffffff9"},
         {"1.5\n", "q16", 61, "0000000000000000fffffffffffffff9"},
+        {"(1,2)\n", "zf8", 61, "fffffffffffffff9"},
     };
     run_refused(cases, std::size(cases), false);
 }

@@ -25,6 +25,7 @@ constexpr TypeSpec kTypes[] = {
     {"i1", 5, 1},   {"u1", 6, 1},   {"i2", 7, 2},   {"u2", 8, 2},   {"i4", 9, 4},   {"u4", 10, 4},
     {"i8", 11, 8},  {"u8", 12, 8},  {"l1", 14, 1},  {"l2", 15, 2},  {"l4", 16, 4},  {"l8", 17, 8},
     {"r4", 26, 4},  {"r8", 48, 8},  {"z8", 28, 8},  {"z16", 40, 16}, {"q16", 50, 16}, {"f4", 25, 4},
+    {"l4alt", 13, 4}, {"z8alt", 29, 8}, {"z16alt", 44, 16}, {"zf8", 31, 8},
 };
 
 std::string show_element(int type, const unsigned char *p, int32_t size) {
@@ -48,13 +49,13 @@ std::string show_element(int type, const unsigned char *p, int32_t size) {
         std::snprintf(text, sizeof text, "%.17g", d);
         return text;
     }
-    case 28: {
+    case 28: case 29: {
         float f[2];
         std::memcpy(f, p, 8);
         std::snprintf(text, sizeof text, "(%.9g,%.9g)", static_cast<double>(f[0]), static_cast<double>(f[1]));
         return text;
     }
-    case 40: {
+    case 40: case 44: {
         double d[2];
         std::memcpy(d, p, 16);
         std::snprintf(text, sizeof text, "(%.17g,%.17g)", d[0], d[1]);
@@ -66,7 +67,7 @@ std::string show_element(int type, const unsigned char *p, int32_t size) {
         shown += ']';
         return shown;
     }
-    case 25: case 50: {
+    case 25: case 31: case 50: {
         std::string hex;
         for (int32_t i = size - 1; i >= 0; --i) {
             std::snprintf(text, sizeof text, "%02x", p[i]);
@@ -95,8 +96,8 @@ void fill_marker(ListItems::Slot &slot) {
         case 56: std::memset(p, '-', static_cast<size_t>(slot.elem_size)); break;
         case 26: { float f = -7; std::memcpy(p, &f, 4); break; }
         case 48: { double d = -7; std::memcpy(p, &d, 8); break; }
-        case 28: { float f[2] = {-7, -7}; std::memcpy(p, f, 8); break; }
-        case 40: { double d[2] = {-7, -7}; std::memcpy(p, d, 16); break; }
+        case 28: case 29: { float f[2] = {-7, -7}; std::memcpy(p, f, 8); break; }
+        case 40: case 44: { double d[2] = {-7, -7}; std::memcpy(p, d, 16); break; }
         default: {
             int64_t v = -7;
             std::memcpy(p, &v, static_cast<size_t>(std::min(slot.elem_size, 8)));

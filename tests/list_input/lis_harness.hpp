@@ -5,7 +5,8 @@
 // An item list is written as a spec: items separated by blanks, each a type
 // letter and size - i1 i2 i4 i8 (signed), u1 u2 u4 u8 (unsigned), l1 l2 l4 l8
 // (logical), r4 r8 (real), z8 z16 (complex), aN (CHARACTER*N), q16 (REAL*16),
-// f4 (the 4-byte non-IEEE real) - optionally followed by xN for an array of N
+// f4 and zf8 (the 4-byte non-IEEE real and its complex), l4alt, z8alt and
+// z16alt (the second codes of those types) - optionally followed by xN for an array of N
 // elements. Before the READ every item holds a marker: -7 for numbers, all
 // bytes '-' for CHARACTER. The result shows integers and logicals as signed
 // decimals, reals with %.17g (%.9g for r4), complex as (re,im), CHARACTER as

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "forrtl/lub.hpp"
 #include "lis_harness.hpp"
+#include "platform/platform.hpp"
+#include "support/unit_fixture.hpp"
 #include "tvkrmd/io_list_input.h"
 
 namespace {
@@ -185,6 +188,68 @@ TEST(ListStatements, InternalReadBetweenXmitCalls) {
     EXPECT_EQ(inner.values, "[xy'z] | 9 | 9 | 9");
     ASSERT_EQ(for_read_seq_lis_xmit(sb, b.d(), b.a()), 0);
     EXPECT_EQ(first.shown() + " / " + second.shown(), "[it's] / [it's] | 5");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tvkrmd::test;
+
+// The consistency checks of a list-directed READ: the report names the
+// first status, IOSTAT= receives 31.
+TEST(ListStatements, UnitsThatListDirectedReadRefuses) {
+    struct Case {
+        const char *what;
+        bool formatted;
+        uint32_t flags1;
+        int reported;
+        const char *message;
+    } cases[] = {
+        {"unformatted unit", false, 0, 257, "formatted I/O to unit open for unformatted transfers"},
+        {"keyed unit", true, tvkrmd::rtl::f1::kKeyed, 258, "direct-access I/O to unit open for keyed access"},
+        {"direct unit", true, tvkrmd::rtl::f1::kDirect, 259, "sequential-access I/O to unit open for direct access"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("u.dat");
+        write_file(path, "1\n");
+        UnitSetup setup;
+        setup.unit = 11;
+        setup.handle = tvkrmd::platform::create_file(path.c_str(), tvkrmd::platform::kGenericRead,
+                                                     tvkrmd::platform::kShareRead, tvkrmd::platform::kOpenExisting,
+                                                     tvkrmd::platform::kAttributeNormal);
+        setup.formatted = c.formatted;
+        setup.extra_flags1 = c.flags1;
+        setup.name = path;
+        ASSERT_EQ(attach_unit(setup), 0u);
+        int32_t n = -7;
+        CallBuilder call;
+        call.ref(9, &n).end();
+        uintptr_t sb[3] = {0, 0, 0};
+        EXPECT_EQ(for_read_seq_lis(sb, 11, kCtlIostat, call.d(), call.a()), 31);
+        EXPECT_EQ(n, -7);
+        auto r = run_in_child([&] {
+            uintptr_t child_sb[3] = {0, 0, 0};
+            for_read_seq_lis(child_sb, 11, 0, call.d(), call.a());
+        });
+        EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.reported) + "): " + c.message + ", unit 11, file " +
+                             path + "\r\n");
+        EXPECT_EQ(r.exit_code, c.reported & 0xFF);
+        detach_unit(11);
+    }
+}
+
+// An item passed by value has no storage: it is refused, never written.
+TEST(ListStatements, ItemPassedByValueIsRefused) {
+    ListFile file("5\n");
+    CallBuilder call;
+    call.value(9, int32_t{3}).end();
+    const std::vector<uint32_t> before = call.args;
+    uintptr_t sb[3] = {0, 0, 0};
+    EXPECT_EQ(for_read_seq_lis(sb, file.unit, kCtlIostat, call.d(), call.a()), 48);
+    EXPECT_EQ(call.args, before);
 }
 
 }  // namespace
