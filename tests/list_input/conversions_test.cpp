@@ -85,6 +85,16 @@ TEST(ListConversions, SecondTypeCodes) {
     run_cases(cases, std::size(cases));
 }
 
+// A sign or a point alone is an empty number and reads as zero, as an I or
+// F field of that text does (gfortran refuses these tokens).
+TEST(ListConversions, SignOrPointAloneReadsAsZero) {
+    static const Case cases[] = {
+        {"+ - .\n", "i4 i4 i4", "0 | 0 | 0"},
+        {"+ - .\n", "r8 r8 r8", "0 | 0 | 0"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 // Logical constants into signed integers (true is all bits set).
 TEST(ListConversions, LogicalConstantsIntoIntegers) {
     static const Case cases[] = {
