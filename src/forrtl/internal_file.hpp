@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
 
 namespace tvkrmd::rtl {
@@ -23,6 +24,7 @@ struct InternalFile {
     uintptr_t work[6];    // words 2-7: as the statement work block
     uintptr_t flags;      // word 8: statement work block flags and kInternalOwnsCopy
     // Fields of the internal transfer follow here.
+    FmtState fmt;  // format state of a formatted internal statement
 };
 
 // Internal files as record buffers, shared by the formatted and the
