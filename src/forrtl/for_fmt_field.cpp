@@ -5,6 +5,7 @@
 
 #include "forrtl/stub_fmtstmt.hpp"
 #include "forrtl/diags.hpp"
+#include "forrtl/edit_input.hpp"
 #include "forrtl/fmt_comp.hpp"
 #include "forrtl/fmt_stmt.hpp"
 #include "forrtl/internal_file.hpp"

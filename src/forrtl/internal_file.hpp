@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "forrtl/desc_item.hpp"
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
 
 namespace tvkrmd::rtl {
 
 struct Lub;
-struct IoItem;
 
 // flags bit: copied_buffer is a copy of the internal file owned by this
 // block, freed when the unit is released.
@@ -24,7 +24,26 @@ struct InternalFile {
     uintptr_t work[6];    // words 2-7: as the statement work block
     uintptr_t flags;      // word 8: statement work block flags and kInternalOwnsCopy
     // Fields of the internal transfer follow here.
-    FmtState fmt;  // format state of a formatted internal statement
+
+    // The record layout, set by for__internal_open. Each record is one
+    // element of the file (ENCODE/DECODE: the whole item) and is moved
+    // through a record buffer: input gathers a record when it is reached,
+    // output blanks it there and scatters it back to its element when the
+    // statement moves past it or ends. The variable itself is never the
+    // buffer, so an item that reads the internal file sees its old value.
+    IoItem file;           // copy of the file's item (the walk points at it)
+    ElementWalk walk;      // the elements in record order
+    char *home;            // the current record's element; null when the record is gathered piecewise
+    char *record;          // the record buffer (inline_record or copied_buffer)
+    int64_t record_count;
+    int64_t record_index;  // 0-based; record_count when no record is current
+    uint32_t record_length;
+    bool output;
+    bool piecewise;        // one record over a non-contiguous item (ENCODE/DECODE on a section)
+    bool dirty;            // output: the current record is not scattered yet
+    bool open;             // between for__internal_open and for__internal_close
+    char inline_record[160];  // records up to this size need no allocation
+    FmtState fmt;             // format state of a formatted internal statement
 };
 
 // Internal files as record buffers, shared by the formatted and the
@@ -37,7 +56,15 @@ struct InternalFile {
 // file name for messages. The file is gathered into a work buffer (a strided
 // section element by element, never as consecutive bytes).
 status_t for__internal_open(Lub *lub, const IoItem &file, bool output, const char *name);
-// Moves to the next record: output blanks it; no record left is "too many
+// The file's current record is rec_buf .. rec_end (rec_pos = rec_start =
+// rec_buf, rec_hwm = 0 when a record is reached). A file of no records
+// (an array of zero elements or zero-length elements) has an empty current
+// record; input then fails at once with "end-of-file during read" (24).
+// Errors: 41 when the record buffer cannot be had (the unit is then set up
+// as a file of no records, so that close is still safe).
+//
+// Moves to the next record: output scatters the current one and blanks the
+// next; no record left is "too many
 // records in I/O statement" (27) for output, "end-of-file during read" (24)
 // for input.
 status_t for__internal_next_record(Lub *lub, bool output);

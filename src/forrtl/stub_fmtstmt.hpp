@@ -1,6 +1,6 @@
-// TEMPORARY: the editing of one item part, until output and input editing
-// land with their own headers. Minimal forms for the formatted statements
-// and their tests: A, I, L, F, E, ES and D.
+// TEMPORARY: output editing of one item part, until it lands with its own
+// header. Minimal forms for the formatted statements and their tests: A, I,
+// L, F, E, ES and D.
 #pragma once
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
@@ -10,8 +10,5 @@ namespace tvkrmd::rtl {
 // Edits `part` into exactly fs->w characters at `field`: 0, "output
 // conversion error" (63, the field holds asterisks) or another status.
 status_t for__edit_output(const FmtPart *part, FmtState *fs, char *field);
-// Converts the fs->w characters at `field` into `part`: 0, "input
-// conversion error" (64) or another status.
-status_t for__edit_input(FmtState *fs, const char *field, const FmtPart *part);
 
 }  // namespace tvkrmd::rtl

@@ -241,7 +241,7 @@ TEST(SequentialRead, FieldsPaddingAndCommas) {
         {"Q counts what is left", "abcdef\r\n", "(2X,Q,I2)", 0, 0, 0, 0, 4, -1},
         {"literal skips its width", "xyz 42\r\n", "('abc',I3)", 0, 0, 0, 0, 42, -1},
         {"end of file", "", "(I2)", 0, 0, ctl::kEnd, -1, -1, -1},
-        {"invalid character", "1x\r\n", "(I2)", 0, 0, 0, 64, -1, -1},
+        {"invalid character", "1x\r\n", "(I2)", 0, 0, 0, 64, 0, -1},
     };
     for (const ReadIntCase &c : cases) {
         FileUnit u;
