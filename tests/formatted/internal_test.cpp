@@ -193,6 +193,39 @@ TEST(InternalRead, AWithoutWidthMovesByTheElementLength) {
     EXPECT_STREQ(second, " ") << "the position lies past the record's end after A";
 }
 
+// A strided section: its elements are the records, the bytes between them
+// are not part of the file.
+TEST(InternalWrite, StridedSectionRecordsAreItsElements) {
+    char buf[13] = "............";  // CHARACTER*3 C(4); the file is C(1:4:2)
+    Format f("(A/A)");
+    CallBuilder b;
+    b.char_section(buf, 3, {{1, 2, 6}}).chars("ab").chars("cd").end();
+    ASSERT_EQ(write_int(0, b, f), 0);
+    EXPECT_STREQ(buf, "ab ...cd ...");
+
+    char first[4] = {}, second[4] = {};
+    Format g("(A3)");
+    CallBuilder r;
+    r.char_section(buf, 3, {{1, 2, 6}}).chars(first, 3).chars(second, 3).end();
+    ASSERT_EQ(read_int(0, r, g), 0);
+    EXPECT_STREQ(first, "ab ");
+    EXPECT_STREQ(second, "cd ");
+}
+
+// Past the record's end nothing is left: Q gives 0, never a negative count.
+TEST(InternalRead, NothingIsLeftPastTheRecordEnd) {
+    const char text[] = "abc";
+    char a[6] = {};
+    int32_t left = -1;
+    int32_t n = -1;
+    Format f("(A,Q,I2)");
+    CallBuilder b;
+    b.chars(text, 3).chars(a, 5).ref(9, &left).ref(9, &n).end();
+    ASSERT_EQ(read_int(ctl::kIostat, b, f), 0);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(n, 0) << "an empty field";
+}
+
 TEST(InternalWrite, ItemsAcrossXmitCalls) {
     char c[9] = "........";
     Format f("(2I4)");
