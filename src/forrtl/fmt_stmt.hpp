@@ -36,7 +36,6 @@ constexpr bool fmt_family_reads(uint8_t family) {
 // Statement bits (fmt_stmt_bits).
 namespace fsb {
 inline constexpr uintptr_t kNonAdvancing = 1u << 0;   // ADVANCE='NO'
-inline constexpr uintptr_t kRecordRanOut = 1u << 1;   // a non-advancing READ ran past the record end
 inline constexpr uintptr_t kSequentialRewrite = 1u << 2;  // REWRITE of a record of a sequential file
 }  // namespace fsb
 

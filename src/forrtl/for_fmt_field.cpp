@@ -3,9 +3,9 @@
 // $ and Q, record ends), completion and the error exit.
 #include <cstring>
 
-#include "forrtl/stub_fmtstmt.hpp"
 #include "forrtl/diags.hpp"
 #include "forrtl/edit_input.hpp"
+#include "forrtl/edit_output.hpp"
 #include "forrtl/fmt_comp.hpp"
 #include "forrtl/fmt_stmt.hpp"
 #include "forrtl/internal_file.hpp"
@@ -16,7 +16,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr status_t kConversionError = error_status(63);
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
 StmtWork *work_of(const FmtState *fs) { return stmt_work(fs->lub); }
@@ -65,12 +64,9 @@ status_t make_room(FmtState *fs, int32_t w) {
 status_t put_field(FmtState *fs, const FmtPart *part, void *) {
     if (fs->code == fc::kQ) return kSuccess;  // the item is consumed, nothing is written
     if (status_t st = make_room(fs, fs->w)) return st;
-    Lub *lub = fs->lub;
-    status_t st = for__edit_output(part, fs, lub->rec_pos);
-    if (st != kSuccess && st != kConversionError) return st;
-    lub->rec_pos += fs->w;
-    note_high_water(lub);
-    return st;
+    // The editor places the field at rec_pos and moves past it (also on an
+    // output conversion error, which the walk keeps as deferred).
+    return for__edit_output(fs, part);
 }
 
 void mark_prompt(Lub *lub) {
@@ -214,7 +210,6 @@ status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
     if (fs->code == fc::kA && !padded && !standard_mode(lub) && found < part->length)
         fs->beyond += static_cast<uint32_t>(part->length - found);
     if (st != kSuccess) return st;
-    if (ran_out && non_advancing) fmt_stmt_bits(stmt_work(lub)) |= fsb::kRecordRanOut;
     return ran_out && non_advancing ? kStatusEndOfRecord : kSuccess;
 }
 
