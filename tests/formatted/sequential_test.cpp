@@ -138,17 +138,36 @@ TEST(SequentialWrite, InvalidAdvanceValueIsRefused) {
     }
 }
 
-TEST(SequentialWrite, DollarLeavesThePromptWithoutLineEnd) {
-    FileUnit u;
-    u.attach("");
-    Format prompt("(A,$)"), line("(A)");
-    CallBuilder first, second;
-    first.chars("Name? ").end();
-    second.chars("x").end();
-    ASSERT_EQ(write_seq(u, 0, first, prompt), 0);
-    EXPECT_EQ(u.bytes(), "Name? ");
-    ASSERT_EQ(write_seq(u, 0, second, line), 0);
-    EXPECT_EQ(u.bytes(), "Name? x\r\n");
+// $ ends the record without its line end; in the compatibility record
+// format the record is held back and the next WRITE of the unit goes on in
+// it; with FORTRAN carriage control the record's control character becomes
+// the prompt form.
+TEST(SequentialWrite, DollarPrompts) {
+    struct Case {
+        const char *what;
+        UnitSetup setup;
+        const char *prompt_text;
+        const char *after_prompt;
+        const char *after_line;
+    } cases[] = {
+        {"list carriage control", UnitSetup{}, "Name? ", "Name? ", "Name? x\r\n"},
+        {"compatibility record format", UnitSetup{.extra_flags2 = rtl::f2::kCompatRecordFormat}, "Name? ", "",
+         "Name? x\r\n"},
+        {"FORTRAN carriage control", UnitSetup{.carriage = rtl::kCarriageFortran}, " Name? ", "Name? ",
+         "Name? \nx\r"},
+    };
+    for (const Case &c : cases) {
+        FileUnit u;
+        u.attach("", c.setup);
+        Format prompt("(A,$)"), line("(A)");
+        CallBuilder first, second;
+        first.chars(c.prompt_text).end();
+        second.chars(c.setup.carriage == rtl::kCarriageFortran ? " x" : "x").end();
+        ASSERT_EQ(write_seq(u, 0, first, prompt), 0) << c.what;
+        EXPECT_EQ(u.bytes(), c.after_prompt) << c.what;
+        ASSERT_EQ(write_seq(u, 0, second, line), 0) << c.what;
+        EXPECT_EQ(u.bytes(), c.after_line) << c.what;
+    }
 }
 
 TEST(SequentialWrite, OutputConversionErrorIsReturnedAtCompletion) {
