@@ -311,6 +311,26 @@ TEST(SequentialRead, NonAdvancingInputLeavesTheRestOfTheRecord) {
     EXPECT_STREQ(c, "nex") << "an advancing READ consumed the rest of the first record";
 }
 
+// In standard-conforming mode a WRITE drops what a non-advancing READ left
+// of its record: the output follows that record.
+TEST(SequentialRead, WriteAfterNonAdvancingReadFollowsTheRecord) {
+    FileUnit u;
+    u.attach("abcdef\r\nlonger\r\n", UnitSetup{.extra_flags2 = kStandardMode});
+    Format two("(A2)"), line("(A)");
+    char a[3] = {};
+    CallBuilder r, w;
+    r.chars("NO").chars(a, 2).end();
+    w.chars("XY").end();
+    ASSERT_EQ(read_seq(u, ctl::kAdvance, r, two), 0);
+    ASSERT_EQ(write_seq(u, 0, w, line), 0);
+    EXPECT_EQ(u.bytes().substr(0, 12), "abcdef\r\nXY\r\n");
+    char b[3] = "??";
+    CallBuilder next;
+    next.chars(b, 2).end();
+    EXPECT_EQ(read_seq(u, ctl::kIostat | ctl::kEnd, next, line), 0);
+    EXPECT_STREQ(b, "er") << "the next READ reads the file after the record written, not the pending one";
+}
+
 // SIZE= with EOR=: the short record is padded, SIZE= counts what was there.
 TEST(SequentialRead, SizeAndEndOfRecord) {
     FileUnit u;
