@@ -160,6 +160,29 @@ TEST(Rewrite, DirectRecordJustRead) {
     EXPECT_EQ(u.bytes(), "aaaaXY  cccc");
 }
 
+// In the compatibility record format a DIRECT unit is also read
+// sequentially; REWRITE then replaces the record just read.
+TEST(Rewrite, AfterASequentialReadOfADirectUnit) {
+    FileUnit u;
+    UnitSetup s = direct_setup(6);
+    s.extra_flags2 = rtl::f2::kCompatRecordFormat;
+    u.attach("aaaa\r\nbbbb\r\ncccc\r\n", s);
+    Format f("(A)");
+    char got[5] = {};
+    CallBuilder r;
+    r.chars(got, 4).end();
+    uintptr_t sb[3] = {0, 0, 0};
+    ASSERT_EQ(for_read_seq_fmt(sb, u.unit, 0, r.d(), r.a(), f.compiled), 0);
+    ASSERT_EQ(for_read_seq_fmt(sb, u.unit, 0, r.d(), r.a(), f.compiled), 0);
+    EXPECT_STREQ(got, "bbbb");
+    CallBuilder w;
+    w.chars("XY").end();
+    ASSERT_EQ(rewrite(u, 0, w, f), 0);
+    EXPECT_EQ(u.bytes(), "aaaa\r\nXY  \r\ncccc\r\n");
+}
+
+// A unit that is neither DIRECT nor SEQUENTIAL by its OPEN (keyed access)
+// has its record replaced in place.
 TEST(Rewrite, SequentialRecordJustReadKeepsItsLength) {
     FileUnit u;
     u.attach("first\r\nsecond\nthird\r\n");
@@ -199,6 +222,10 @@ TEST(Rewrite, Refusals) {
     CallBuilder b;
     b.chars("x").end();
     EXPECT_EQ(rewrite(ro, ctl::kIostat, b, f), 47);
+    FileUnit sequential;
+    sequential.unit = 12;
+    sequential.attach("abc\r\n", UnitSetup{.extra_flags1 = 1u << 11});  // ACCESS='SEQUENTIAL'
+    EXPECT_EQ(rewrite(sequential, ctl::kIostat, b, f), 31) << "mixed file access modes";
     FileUnit fresh;
     fresh.unit = 11;
     fresh.attach("abc\r\n");
