@@ -1,0 +1,579 @@
+// List-directed output: WRITE (u,*) and PRINT * on external units, WRITE
+// (c,*) on internal files. Each value goes into a field whose form follows
+// from its type; records fill up to the line width and a value that does not
+// fit starts the next record (a long CHARACTER value is split instead).
+//
+// The work block of the statement holds, besides the frame's words:
+//   family_a[0]  the line width in columns
+//   family_a[1]  the statement's mode bits (kMode...)
+//   family_a[2]  the delimiter of CHARACTER values (0: none)
+//   family_b[0]  the deferred "output conversion error", returned after the
+//                last record is written
+// Each value is edited straight into the record buffer: no allocation and no
+// per-character call per value; a record is written with one write.
+#include <cstring>
+
+#include "cvt/cvt_ieee.hpp"
+#include "cvt/cvt_integer.hpp"
+#include "forrtl/data_types.hpp"
+#include "forrtl/desc_item.hpp"
+#include "forrtl/diags.hpp"
+#include "forrtl/internal_file.hpp"
+#include "forrtl/record_io.hpp"
+#include "forrtl/stmt_frame.hpp"
+#include "tvkrmd/io_list.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr status_t kErrorDuringWrite = severe(38);
+constexpr status_t kInvalidArgument = severe(48);
+constexpr status_t kTypeMismatch = severe(61);
+constexpr status_t kOutputConversion = error_status(63);
+constexpr status_t kInputConversion = severe(64);
+constexpr status_t kRecordOverflow = severe(66);
+constexpr status_t kTooManyRecords = severe(27);
+
+constexpr char kInternalName[] = "Internal List-Directed Write";
+
+// Mode bits of the statement (family_a[1]).
+constexpr uintptr_t kModeInternal = 1u << 0;
+constexpr uintptr_t kModeFortran = 1u << 1;    // FORTRAN carriage control: one column less
+constexpr uintptr_t kModeHardEnd = 1u << 2;    // records cannot grow past rec_end
+constexpr uintptr_t kModeWide = 1u << 3;       // the wide field table
+constexpr uintptr_t kModeStandard = 1u << 4;   // standard-conforming blanks and delimiters
+constexpr uintptr_t kModeNoCharBlank = 1u << 5;  // no blank before CHARACTER after another type
+
+constexpr uint32_t kIeeeBindingExponent = 0x40;
+constexpr uint32_t kIeeeMinimal = 0x100;
+constexpr uint32_t kIeeeAlternativeG = 0x800;
+
+// ---------------------------------------------------------------- field table
+
+enum class Edit : uint8_t {
+    NoEntry,   // "invalid argument to FORTRAN Run-Time Library" (48)
+    Rejected,  // "error during write" (38)
+    NoEditor,  // no conversion for this format: "format/variable-type mismatch" (61)
+    Integer,
+    Unsigned,
+    Logical,
+    RealSingle,
+    RealDouble,
+    ComplexSingle,
+    ComplexDouble,
+    Character,
+};
+
+struct Field {
+    Edit edit;
+    uint8_t w, d, e;
+};
+
+struct FieldTable {
+    Field normal[kTypeCodeCount];
+    Field wide[kTypeCodeCount];
+};
+
+constexpr FieldTable make_field_table() {
+    FieldTable t{};
+    for (int c = 0; c < kTypeCodeCount; ++c) {
+        t.normal[c] = t.wide[c] = Field{c >= 5 && c <= 56 ? Edit::NoEntry : Edit::Rejected, 0, 0, 0};
+    }
+    auto both = [&](int code, Field normal, Field wide) {
+        t.normal[code] = normal;
+        t.wide[code] = wide;
+    };
+    auto same = [&](int code, Field f) { both(code, f, f); };
+    both(kTypeInt1, {Edit::Integer, 5, 0, 0}, {Edit::Integer, 12, 0, 0});
+    both(kTypeUInt1, {Edit::Unsigned, 5, 0, 0}, {Edit::Unsigned, 12, 0, 0});
+    both(kTypeInt2, {Edit::Integer, 7, 0, 0}, {Edit::Integer, 12, 0, 0});
+    both(kTypeUInt2, {Edit::Unsigned, 7, 0, 0}, {Edit::Unsigned, 12, 0, 0});
+    same(kTypeInt4, {Edit::Integer, 12, 0, 0});
+    same(kTypeUInt4, {Edit::Unsigned, 12, 0, 0});
+    same(kTypeInt8, {Edit::Integer, 22, 0, 0});
+    same(kTypeUInt8, {Edit::Unsigned, 22, 0, 0});
+    for (int code = kTypeLogical4Alt; code <= kTypeLogical8; ++code) same(code, {Edit::Logical, 2, 0, 0});
+    same(kTypeZepF, {Edit::NoEditor, 15, 7, 2});
+    both(kTypeReal4, {Edit::RealSingle, 15, 7, 2}, {Edit::RealSingle, 16, 6, 2});
+    same(kTypeZepD, {Edit::NoEditor, 24, 16, 2});
+    same(kTypeZepG, {Edit::NoEditor, 24, 15, 3});
+    both(kTypeReal8, {Edit::RealDouble, 24, 15, 3}, {Edit::RealDouble, 25, 15, 3});
+    same(kTypeReal16, {Edit::NoEditor, 43, 33, 4});
+    same(kTypeComplex8, {Edit::ComplexSingle, 14, 7, 2});
+    same(kTypeComplexZepF, {Edit::NoEditor, 14, 7, 2});
+    both(kTypeComplex8Alt, {Edit::ComplexSingle, 14, 7, 2}, {Edit::ComplexSingle, 16, 6, 2});
+    both(kTypeComplex16, {Edit::ComplexDouble, 23, 15, 3}, {Edit::ComplexDouble, 25, 15, 3});
+    same(kTypeComplexZepD, {Edit::NoEditor, 23, 16, 2});
+    same(kTypeComplexZepG, {Edit::NoEditor, 23, 15, 3});
+    same(kTypeComplex16Alt, {Edit::ComplexDouble, 23, 16, 3});
+    same(kTypeCharacter, {Edit::Character, 0, 0, 0});
+    // Types the table knows but list-directed output refuses.
+    constexpr int kRefused[] = {27, 30, 41, 47, 49, 51};
+    for (int code : kRefused) same(code, {Edit::Rejected, 0, 0, 0});
+    return t;
+}
+
+constexpr FieldTable kFields = make_field_table();
+
+// ---------------------------------------------------------------- state
+
+struct ListState {
+    Lub *lub;
+    StmtWork *work;
+    uintptr_t mode;
+    int64_t width;
+};
+
+ListState state_of(Lub *lub, StmtWork *work) {
+    return ListState{lub, work, work->family_a[1], static_cast<int64_t>(work->family_a[0])};
+}
+
+bool has(const ListState &s, uintptr_t bit) { return (s.mode & bit) != 0; }
+
+// Columns left in the current record.
+int64_t space_left(const ListState &s) {
+    const Lub *lub = s.lub;
+    int64_t left = s.width - (lub->rec_pos - lub->rec_buf) - (has(s, kModeFortran) ? 1 : 0);
+    if (has(s, kModeHardEnd) && lub->rec_end - lub->rec_pos < left) left = lub->rec_end - lub->rec_pos;
+    return left > 0 ? left : 0;
+}
+
+// Columns a new record offers.
+int64_t record_capacity(const ListState &s) {
+    const Lub *lub = s.lub;
+    int64_t cap = s.width - (lub->rec_start - lub->rec_buf) - (has(s, kModeFortran) ? 1 : 0);
+    if (has(s, kModeHardEnd) && lub->rec_end - lub->rec_start < cap) cap = lub->rec_end - lub->rec_start;
+    return cap > 0 ? cap : 0;
+}
+
+bool record_fresh(const ListState &s) { return (s.work->flags & kWorkRecordFresh) != 0; }
+
+void value_placed(const ListState &s, int32_t type) {
+    s.work->flags &= ~kWorkRecordFresh;
+    s.lub->prev_type = static_cast<uint32_t>(type);
+}
+
+// Writes the current record and starts the next one.
+status_t next_record(const ListState &s) {
+    Lub *lub = s.lub;
+    status_t st = has(s, kModeInternal) ? for__internal_next_record(lub, true) : for__put_record(lub);
+    if (st == kTooManyRecords) st = kRecordOverflow;
+    lub->prev_type = 0;
+    lub->empty_ok = 0;
+    s.work->flags |= kWorkRecordFresh;
+    return st;
+}
+
+// Makes `bytes` more bytes addressable at rec_pos (external records grow).
+status_t reserve(const ListState &s, int64_t bytes) {
+    Lub *lub = s.lub;
+    if (lub->rec_end - lub->rec_pos >= bytes) return kSuccess;
+    if (has(s, kModeHardEnd)) return kRecordOverflow;
+    return for__grow_output(lub, static_cast<uint32_t>(bytes));
+}
+
+// Room for a field of `w` columns: the next record when this one is too
+// full. A field wider than a whole record cannot be placed at all.
+status_t room_for(const ListState &s, int64_t w) {
+    if (space_left(s) >= w) return reserve(s, w);
+    if (record_capacity(s) < w) return kRecordOverflow;
+    if (status_t st = next_record(s)) return st;
+    if (space_left(s) < w) return kRecordOverflow;
+    return reserve(s, w);
+}
+
+void put_bytes(const ListState &s, const char *bytes, int64_t n) {
+    std::memcpy(s.lub->rec_pos, bytes, static_cast<size_t>(n));
+    s.lub->rec_pos += n;
+}
+
+void put_blanks(const ListState &s, int64_t n) {
+    std::memset(s.lub->rec_pos, ' ', static_cast<size_t>(n));
+    s.lub->rec_pos += n;
+}
+
+// Conversion results: 63 is deferred, 8 and other failures end the statement.
+status_t conversion_status(const ListState &s, uint32_t result) {
+    if (result == 0 || result == cvt::kDigNaN || result == cvt::kDigInfinity) return kSuccess;
+    if (result == cvt::kCvtInputOverflow) return kInputConversion;
+    if (s.work->family_b[0] == 0) s.work->family_b[0] = kOutputConversion;
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- numbers
+
+template <typename T>
+T load(const char *p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int64_t signed_value(const char *p, int32_t size) {
+    switch (size) {
+    case 1: return load<int8_t>(p);
+    case 2: return load<int16_t>(p);
+    case 4: return load<int32_t>(p);
+    default: return load<int64_t>(p);
+    }
+}
+
+uint64_t unsigned_value(const char *p, int32_t size) {
+    switch (size) {
+    case 1: return load<uint8_t>(p);
+    case 2: return load<uint16_t>(p);
+    case 4: return load<uint32_t>(p);
+    default: return load<uint64_t>(p);
+    }
+}
+
+uint32_t real_flags(const ListState &s) {
+    return kIeeeBindingExponent | (has(s, kModeWide) ? kIeeeAlternativeG : 0);
+}
+
+// Edits one number or logical into exactly f.w columns at `out`.
+uint32_t edit_number(const ListState &s, const Field &f, const char *value, int32_t size, char *out) {
+    switch (f.edit) {
+    case Edit::Integer: return cvt::integer_to_text(signed_value(value, size), f.w, 1, 0, out);
+    case Edit::Unsigned: return cvt::unsigned_to_text(unsigned_value(value, size), f.w, 10, 1, out);
+    case Edit::Logical: {
+        uint32_t flags = cvt::kBoolLetter;
+        if (s.lub->flags3 & f3::kNonzeroIsTrue) flags |= cvt::kBoolAnyNonzeroTrue;
+        return cvt::boolean_to_text(signed_value(value, size), f.w, flags, out);
+    }
+    case Edit::RealSingle:
+        return cvt::ieee_s_to_field(load<float>(value), f.w, 0, f.d, f.w, f.e, real_flags(s), out);
+    default: return cvt::ieee_t_to_field(load<double>(value), f.w, 0, f.d, f.w, f.e, real_flags(s), out);
+    }
+}
+
+status_t put_numbers(const ListState &s, const IoItem &item, const Field &f) {
+    const int64_t w = f.w;
+    ElementWalk walk;
+    walk_start(&walk, item);
+    for (char *element; walk_next(&walk, &element);) {
+        if (space_left(s) < w || s.lub->rec_end - s.lub->rec_pos < w) {
+            if (status_t st = room_for(s, w)) return st;
+        }
+        uint32_t result = edit_number(s, f, element, item.elem_size, s.lub->rec_pos);
+        s.lub->rec_pos += w;
+        value_placed(s, item.type_code);
+        if (result != 0) {
+            if (status_t st = conversion_status(s, result)) return st;
+        }
+    }
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- complex
+
+// One part, left-justified at its exact length in a blank-filled area.
+struct EditedPart {
+    char text[64];
+    int64_t length;
+};
+
+uint32_t edit_part(const ListState &s, const Field &f, const char *part, bool single, EditedPart *out) {
+    std::memset(out->text, ' ', sizeof out->text);
+    const uint32_t flags = real_flags(s) | kIeeeMinimal;
+    uint32_t result = single ? cvt::ieee_s_to_field(load<float>(part), f.w, 0, f.d, f.w, f.e, flags, out->text)
+                             : cvt::ieee_t_to_field(load<double>(part), f.w, 0, f.d, f.w, f.e, flags, out->text);
+    const void *blank = std::memchr(out->text, ' ', f.w);
+    out->length = blank ? static_cast<const char *>(blank) - out->text : f.w;
+    return result;
+}
+
+// "(re,im)" after its blanks; the value goes to the next record when it does
+// not fit, and is broken after the comma when no record can hold it whole.
+status_t put_complex_value(const ListState &s, const Field &f, const EditedPart &re, const EditedPart &im) {
+    int64_t blanks = 1;
+    if (has(s, kModeWide)) {
+        blanks = (2 * int64_t{f.w} + 3) - (re.length + im.length + 4);
+        if (blanks < 0) blanks = 0;
+    }
+    const int64_t head = blanks + 1 + re.length + 1;  // up to and including the comma
+    const int64_t tail = im.length + 1;
+    const int64_t capacity = record_capacity(s);
+    if (head + tail <= capacity) {
+        if (status_t st = room_for(s, head + tail)) return st;
+        put_blanks(s, blanks);
+        put_bytes(s, "(", 1);
+        put_bytes(s, re.text, re.length);
+        put_bytes(s, ",", 1);
+        put_bytes(s, im.text, im.length);
+        put_bytes(s, ")", 1);
+        return kSuccess;
+    }
+    if (head > capacity || tail + 1 > capacity) return kRecordOverflow;
+    if (status_t st = room_for(s, head)) return st;
+    put_blanks(s, blanks);
+    put_bytes(s, "(", 1);
+    put_bytes(s, re.text, re.length);
+    put_bytes(s, ",", 1);
+    if (status_t st = next_record(s)) return st;
+    if (status_t st = room_for(s, tail + 1)) return st;
+    put_blanks(s, 1);
+    put_bytes(s, im.text, im.length);
+    put_bytes(s, ")", 1);
+    return kSuccess;
+}
+
+status_t put_complexes(const ListState &s, const IoItem &item, const Field &f) {
+    const bool single = f.edit == Edit::ComplexSingle;
+    ElementWalk walk;
+    walk_start(&walk, item);
+    for (char *element; walk_next(&walk, &element);) {
+        EditedPart re, im;
+        uint32_t r1 = edit_part(s, f, element, single, &re);
+        uint32_t r2 = edit_part(s, f, element + item.elem_length, single, &im);
+        if (status_t st = put_complex_value(s, f, re, im)) return st;
+        value_placed(s, item.type_code);
+        if (status_t st = conversion_status(s, r1)) return st;
+        if (status_t st = conversion_status(s, r2)) return st;
+    }
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- characters
+
+// Copies `n` bytes, breaking records where the line is full. A piece that
+// must stay whole (a doubled delimiter) goes to the next record when it does
+// not fit. Every new record takes at least one byte, so this always ends.
+status_t put_split(const ListState &s, const char *bytes, int64_t n, bool whole) {
+    while (n > 0) {
+        int64_t left = space_left(s);
+        if (left == 0 || (whole && left < n)) {
+            if (status_t st = next_record(s)) return st;
+            if (has(s, kModeFortran)) {
+                // The first column of the new record is its control character.
+                if (status_t st = reserve(s, 1)) return st;
+                put_blanks(s, 1);
+            }
+            left = space_left(s);
+            if (left == 0 || (whole && left < n)) return kRecordOverflow;
+        }
+        const int64_t take = left < n ? left : n;
+        if (status_t st = reserve(s, take)) return st;
+        put_bytes(s, bytes, take);
+        bytes += take;
+        n -= take;
+    }
+    return kSuccess;
+}
+
+// The value between delimiters, each delimiter inside it doubled.
+status_t put_delimited(const ListState &s, const char *text, int64_t n, char delim, bool direct) {
+    const char pair[2] = {delim, delim};
+    auto put = [&](const char *bytes, int64_t count, bool whole) -> status_t {
+        if (direct) {
+            put_bytes(s, bytes, count);
+            return kSuccess;
+        }
+        return put_split(s, bytes, count, whole);
+    };
+    if (status_t st = put(pair, 1, true)) return st;
+    while (n > 0) {
+        const void *hit = std::memchr(text, delim, static_cast<size_t>(n));
+        const int64_t run = hit ? static_cast<const char *>(hit) - text : n;
+        if (status_t st = put(text, run, false)) return st;
+        if (!hit) break;
+        if (status_t st = put(pair, 2, true)) return st;
+        text += run + 1;
+        n -= run + 1;
+    }
+    return put(pair, 1, true);
+}
+
+int64_t delimited_length(const char *text, int64_t n, char delim) {
+    int64_t length = n + 2;
+    for (const char *p = text, *end = text + n; p < end;) {
+        const void *hit = std::memchr(p, delim, static_cast<size_t>(end - p));
+        if (!hit) break;
+        ++length;
+        p = static_cast<const char *>(hit) + 1;
+    }
+    return length;
+}
+
+status_t put_character(const ListState &s, const char *text, int64_t n) {
+    const char delim = has(s, kModeStandard) ? static_cast<char>(s.work->family_a[2]) : 0;
+    const int64_t length = delim ? delimited_length(text, n, delim) : n;
+    if (delim && !(s.lub->flags1 & f1::kDefaultRecl) && !has(s, kModeInternal) &&
+        length >= static_cast<int64_t>(s.lub->recl_bytes))
+        return kErrorDuringWrite;
+    auto separator = [&]() -> int64_t {
+        if (record_fresh(s) || delim) return 1;
+        if (has(s, kModeStandard) && !has(s, kModeNoCharBlank) && s.lub->prev_type != kTypeCharacter) return 1;
+        return 0;
+    };
+    int64_t blank = separator();
+    if (blank + length > space_left(s) && !record_fresh(s) && !has(s, kModeWide)) {
+        // The value goes to the next record, which it may fill and overrun.
+        if (status_t st = next_record(s)) return st;
+        blank = separator();
+    }
+    if (blank + length <= space_left(s)) {
+        if (status_t st = reserve(s, blank + length)) return st;
+        put_blanks(s, blank);
+        if (delim) return put_delimited(s, text, n, delim, true);
+        put_bytes(s, text, length);
+        return kSuccess;
+    }
+    // Split over as many records as it needs.
+    if (s.width < 2) return kRecordOverflow;
+    if (blank && space_left(s) > 1) {
+        if (status_t st = reserve(s, 1)) return st;
+        put_blanks(s, 1);
+    }
+    if (delim) return put_delimited(s, text, n, delim, false);
+    return put_split(s, text, n, false);
+}
+
+status_t put_characters(const ListState &s, const IoItem &item) {
+    ElementWalk walk;
+    walk_start(&walk, item);
+    for (char *element; walk_next(&walk, &element);) {
+        if (status_t st = put_character(s, element, item.elem_length)) return st;
+        value_placed(s, kTypeCharacter);
+    }
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- items
+
+status_t list_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+    const ListState s = state_of(lub, work);
+    const Field &f = (has(s, kModeWide) ? kFields.wide : kFields.normal)[type_code_valid(item.type_code)
+                                                                            ? item.type_code
+                                                                            : 0];
+    switch (f.edit) {
+    case Edit::NoEntry: return kInvalidArgument;
+    case Edit::Rejected: return kErrorDuringWrite;
+    case Edit::NoEditor: return kTypeMismatch;
+    default: break;
+    }
+    if (item.count <= 0) {
+        // An array without elements: in standard-conforming mode a record
+        // holding nothing else is not written.
+        if (has(s, kModeStandard)) lub->empty_ok = 1;
+        return kSuccess;
+    }
+    switch (f.edit) {
+    case Edit::ComplexSingle:
+    case Edit::ComplexDouble: return put_complexes(s, item, f);
+    case Edit::Character: return put_characters(s, item);
+    default: return put_numbers(s, item, f);
+    }
+}
+
+status_t list_finish(Lub *lub, StmtWork *work) {
+    const ListState s = state_of(lub, work);
+    const bool empty = lub->rec_pos == lub->rec_start && lub->rec_hwm == 0;
+    status_t st = kSuccess;
+    if (lub->empty_ok && empty) {
+        // Nothing but empty items: no record.
+    } else if (empty && has(s, kModeWide) && record_fresh(s)) {
+        if (s.width < 2) return kRecordOverflow;
+        if ((st = reserve(s, 1)) != kSuccess) return st;
+        put_blanks(s, 1);
+    }
+    if (!has(s, kModeInternal) && !(lub->empty_ok && empty)) st = for__put_record(lub);
+    lub->prev_type = 0;
+    lub->empty_ok = 0;
+    work->flags &= ~kWorkRecordFresh;
+    if (st == kSuccess) st = static_cast<status_t>(work->family_b[0]);
+    return st;
+}
+
+// Internal files: the record written so far goes back to the variable on
+// every way out of the statement.
+status_t internal_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &cursor) {
+    status_t st = list_item(lub, work, item, cursor);
+    if (st != kSuccess) for__internal_close(lub, true);
+    return st;
+}
+
+status_t internal_finish(Lub *lub, StmtWork *work) {
+    status_t st = list_finish(lub, work);
+    for__internal_close(lub, true);
+    return st;
+}
+
+constexpr TransferOps kExternalOps{list_item, list_finish};
+constexpr TransferOps kInternalOps{internal_item, internal_finish};
+
+constexpr StatementFamily kSequentialWrite{kStmtWriteSeqFmt,
+                                           Access::Sequential,
+                                           OpenStatus::Unknown,
+                                           Form::Formatted,
+                                           check::kReadOnly | check::kKeyedMixed | check::kNotDirect |
+                                               check::kFormatted,
+                                           ctlcopy::kConversionErrors};
+constexpr StatementFamily kInternalWrite{kStmtWrite,         Access::Sequential, OpenStatus::Unknown,
+                                         Form::Formatted,    0,                  ctlcopy::kConversionErrors};
+
+// The work block for a new statement: width, mode and a fresh record.
+void start_statement(Lub *lub, bool internal, int64_t width) {
+    StmtWork *work = stmt_work(lub);
+    uintptr_t mode = 0;
+    if (internal) mode |= kModeInternal | kModeHardEnd;
+    if (!internal && lub->carriage == kCarriageFortran) mode |= kModeFortran;
+    if (!internal && !(lub->flags1 & f1::kDefaultRecl)) mode |= kModeHardEnd;
+    if (lub->flags3 & f3::kWideIntegers) mode |= kModeWide;
+    if (lub->flags2 & f2::kStandardMode) mode |= kModeStandard;
+    if (lub->flags2 & (1u << 21)) mode |= kModeNoCharBlank;
+    work->family_a[0] = static_cast<uintptr_t>(width);
+    work->family_a[1] = mode;
+    work->family_a[2] = internal ? 0 : lub->delim_char;
+    work->family_b[0] = 0;
+    work->flags |= kWorkRecordFresh;
+}
+
+int32_t list_write_external(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                            const uint32_t *args) {
+    Lub *lub = nullptr;
+    int32_t result = 0;
+    if (!stmt_prologue(sb, unit, ctl, kSequentialWrite, 0, &lub, &result)) return result;
+    if (status_t st = for__layout_output(lub)) return stmt_fail(lub, st, st, kIoRelease);
+    start_statement(lub, false, lub->output_width ? lub->output_width : 80);
+    return stmt_transfer(sb, desc, args, kExternalOps);
+}
+
+int32_t list_write_internal(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args) {
+    Lub *lub = nullptr;
+    int32_t result = 0;
+    if (!stmt_prologue_internal(sb, ctl, kInternalWrite, &lub, &result)) return result;
+    DescCursor cursor = desc_cursor(desc, args);
+    IoItem file;
+    status_t st = for__desc_item(&cursor, &file);
+    if (st == kSuccess && (type_ends_call(file.type_code) || type_ends_list(file.type_code)))
+        st = kInvalidArgument;
+    if (st == kSuccess) st = for__internal_open(lub, file, true, kInternalName);
+    if (st != kSuccess) {
+        for__internal_close(lub, true);
+        return stmt_fail(lub, st, st, kIoRelease);
+    }
+    const auto *f = static_cast<const InternalFile *>(lub->int_desc);
+    start_statement(lub, true, f->record_length);
+    return stmt_transfer(sb, cursor.desc, cursor.args, kInternalOps);
+}
+
+}  // namespace
+}  // namespace tvkrmd::rtl
+
+TVKRMD_API int32_t for_write_seq_lis(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                                     const uint32_t *args) {
+    return tvkrmd::rtl::list_write_external(sb, unit, ctl, desc, args);
+}
+
+TVKRMD_API int32_t for_write_seq_lis_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return tvkrmd::rtl::stmt_transfer(sb, desc, args, tvkrmd::rtl::kExternalOps);
+}
+
+TVKRMD_API int32_t for_write_int_lis(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args) {
+    return tvkrmd::rtl::list_write_internal(sb, ctl, desc, args);
+}
+
+TVKRMD_API int32_t for_write_int_lis_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return tvkrmd::rtl::stmt_transfer(sb, desc, args, tvkrmd::rtl::kInternalOps);
+}
