@@ -290,6 +290,8 @@ status_t put_complex_value(const ListState &s, const Field &f, const EditedPart 
     if (has(s, kModeWide)) {
         blanks = (2 * int64_t{f.w} + 3) - (re.length + im.length + 4);
         if (blanks < 0) blanks = 0;
+        // The first column of a FORTRAN record is its control character.
+        if (blanks == 0 && has(s, kModeFortran) && s.lub->rec_pos == s.lub->rec_start) blanks = 1;
     }
     const int64_t head = blanks + 1 + re.length + 1;  // up to and including the comma
     const int64_t tail = im.length + 1;
@@ -518,7 +520,9 @@ void start_statement(Lub *lub, bool internal, int64_t width) {
     uintptr_t mode = 0;
     if (internal) mode |= kModeInternal | kModeHardEnd;
     if (!internal && lub->carriage == kCarriageFortran) mode |= kModeFortran;
-    if (!internal && !(lub->flags1 & f1::kDefaultRecl)) mode |= kModeHardEnd;
+    // A FIXED record cannot grow past its length; other records grow with
+    // their buffer.
+    if (!internal && lub->rec_type == kRecFixed) mode |= kModeHardEnd;
     if (lub->flags3 & f3::kWideIntegers) mode |= kModeWide;
     if (lub->flags2 & f2::kStandardMode) mode |= kModeStandard;
     if (lub->flags2 & (1u << 21)) mode |= kModeNoCharBlank;

@@ -163,6 +163,24 @@ TEST_F(ListOutput, ComplexValuesAreParenthesisedPairs) {
     }
 }
 
+// A part too wide for its field is asterisks: an output conversion error,
+// returned after the record is written. In wide mode both parts fill their
+// fields (w = 23), and the blank count before the value stays at zero.
+TEST_F(ListOutput, ConversionErrorIsReturnedAfterTheRecordIsWritten) {
+    const double c16[2] = {1234567.0, -1234567.0};
+    const int32_t one = 1;
+    open_unit(ListUnit{.flags3 = kWideIntegers});
+    uintptr_t sb[3] = {0, 0, 0};
+    CallBuilder first, rest;
+    first.ref(44, c16).more();
+    rest.ref(9, &one).end();
+    EXPECT_EQ(for_write_seq_lis(sb, unit, kCtlIostat, first.d(), first.a()), 0) << "not yet: more items follow";
+    EXPECT_EQ(for_write_seq_lis_xmit(sb, rest.d(), rest.a()), 63);
+    EXPECT_EQ(sb[1], 0u);
+    const std::string stars(23, '*');
+    EXPECT_EQ(records(), (Records{"(" + stars + "," + stars + ")           1"}));
+}
+
 TEST_F(ListOutput, ValuesThatPassTheLineWidthStartANewRecord) {
     int32_t i4[7];
     int16_t i2[12];
@@ -204,6 +222,18 @@ TEST_F(ListOutput, LongCharacterValuesAreSplitNeverLooping) {
     open_unit(ListUnit{.width = 10, .flags2 = kStandardMode, .delim = '\''});
     ASSERT_EQ(write(CallBuilder().chars("abcdefg'hij").end()), 0);
     EXPECT_EQ(records(), (Records{" 'abcdefg", "''hij'"}));
+}
+
+// A FIXED record of RECL=30 keeps one byte for its LF: 29 columns of data,
+// although the line width is the record length.
+TEST_F(ListOutput, FixedRecordsNeverPassTheirLength) {
+    const int32_t v[3] = {1, 2, 3};
+    open_unit(ListUnit{.rec_type = rtl::kRecFixed, .width = 30, .flags1 = 0, .recl = 30});
+    ASSERT_EQ(write(CallBuilder().array(9, v, sizeof v).chars("abcdefghijklmnopqrstuvwxyz0123456789").end()), 0);
+    EXPECT_EQ(bytes(), "           1           2     \n"
+                       "           3                 \n"
+                       " abcdefghijklmnopqrstuvwxyz01\n"
+                       "23456789                     \n");
 }
 
 TEST_F(ListOutput, FortranCarriageControlKeepsEveryCharacter) {
