@@ -8,6 +8,7 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
+#include "forrtl/stmt_frame.hpp"
 #include "platform/platform.hpp"
 #include "tvkrmd/open.h"
 
@@ -203,16 +204,7 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
 void copy_control_word(Lub *lub, uint32_t ctl) {
     lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & bit(0)) ? f1::kHasIostatOrErr : 0);
     if (lub->flags1 & f1::kConnected) return;
-    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
-    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
-    if (ctl & bit(26)) lub->flags2 |= bit(21);
-    if (ctl & bit(27)) {
-        lub->flags2 |= f2::kCompatRecordFormat | bit(28);
-        lub->flags3 |= bit(10);
-    }
-    if (ctl & bit(28)) lub->flags3 |= bit(9);
-    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers | bit(13);
-    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
+    stmt_copy_connection_options(lub, ctl);
     uint32_t code = (ctl >> 8) & 0xFFu;
     bool coded = code >= 1 && code <= 254;
     if (coded || (ctl & bit(16))) {

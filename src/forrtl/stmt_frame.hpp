@@ -83,6 +83,10 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
 bool stmt_prologue_internal(uintptr_t *sb, uint32_t ctl, const StatementFamily &family, Lub **lub,
                             int32_t *result);
 
+// Copies the control-word options that become the unit's when a statement
+// connects it (bits 7, 18 and 26 to 30); OPEN and the implicit connection.
+void stmt_copy_connection_options(Lub *lub, uint32_t ctl);
+
 // The unit of a statement in progress (sb's second word).
 inline Lub *stmt_lub(const uintptr_t *sb) { return reinterpret_cast<Lub *>(sb[1]); }
 inline StmtWork *stmt_work(Lub *lub) { return static_cast<StmtWork *>(lub->stmt_ctx); }
