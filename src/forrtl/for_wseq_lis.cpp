@@ -13,11 +13,11 @@
 // per-character call per value; a record is written with one write.
 #include <cstring>
 
-#include "cvt/cvt_ieee.hpp"
-#include "cvt/cvt_integer.hpp"
 #include "forrtl/data_types.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
+#include "forrtl/edit_output.hpp"
+#include "forrtl/fmt_compiled.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/record_io.hpp"
 #include "forrtl/stmt_frame.hpp"
@@ -28,9 +28,6 @@ namespace {
 
 constexpr status_t kErrorDuringWrite = severe(38);
 constexpr status_t kInvalidArgument = severe(48);
-constexpr status_t kTypeMismatch = severe(61);
-constexpr status_t kOutputConversion = error_status(63);
-constexpr status_t kInputConversion = severe(64);
 constexpr status_t kRecordOverflow = severe(66);
 constexpr status_t kTooManyRecords = severe(27);
 
@@ -44,28 +41,22 @@ constexpr uintptr_t kModeWide = 1u << 3;       // the wide field table
 constexpr uintptr_t kModeStandard = 1u << 4;   // standard-conforming blanks and delimiters
 constexpr uintptr_t kModeNoCharBlank = 1u << 5;  // no blank before CHARACTER after another type
 
-constexpr uint32_t kIeeeBindingExponent = 0x40;
-constexpr uint32_t kIeeeMinimal = 0x100;
-constexpr uint32_t kIeeeAlternativeG = 0x800;
 
 // ---------------------------------------------------------------- field table
 
-enum class Edit : uint8_t {
+// How list-directed output places a type; the editing itself is the
+// output editor's, with the descriptor of the table.
+enum class Place : uint8_t {
     NoEntry,   // "invalid argument to FORTRAN Run-Time Library" (48)
     Rejected,  // "error during write" (38)
-    NoEditor,  // no conversion for this format: "format/variable-type mismatch" (61)
-    Integer,
-    Unsigned,
-    Logical,
-    RealSingle,
-    RealDouble,
-    ComplexSingle,
-    ComplexDouble,
+    Number,    // one field of w columns, right-justified
+    Complex,   // "(re,im)" from two left-justified parts
     Character,
 };
 
 struct Field {
-    Edit edit;
+    Place place;
+    uint8_t code;  // edit code for the output editor
     uint8_t w, d, e;
 };
 
@@ -74,42 +65,48 @@ struct FieldTable {
     Field wide[kTypeCodeCount];
 };
 
+constexpr Field integer(uint8_t w) { return {Place::Number, fc::kIw, w, 1, 0}; }
+constexpr Field real(uint8_t w, uint8_t d, uint8_t e) { return {Place::Number, fc::kGwdEe, w, d, e}; }
+constexpr Field complex(uint8_t w, uint8_t d, uint8_t e) { return {Place::Complex, fc::kGwdEe, w, d, e}; }
+
+// The ZEP formats and the 16-byte real have their fields, but the editor
+// has no conversion for them ("format/variable-type mismatch", 61).
 constexpr FieldTable make_field_table() {
     FieldTable t{};
     for (int c = 0; c < kTypeCodeCount; ++c) {
-        t.normal[c] = t.wide[c] = Field{c >= 5 && c <= 56 ? Edit::NoEntry : Edit::Rejected, 0, 0, 0};
+        t.normal[c] = t.wide[c] = Field{c >= 5 && c <= 56 ? Place::NoEntry : Place::Rejected, 0, 0, 0, 0};
     }
     auto both = [&](int code, Field normal, Field wide) {
         t.normal[code] = normal;
         t.wide[code] = wide;
     };
     auto same = [&](int code, Field f) { both(code, f, f); };
-    both(kTypeInt1, {Edit::Integer, 5, 0, 0}, {Edit::Integer, 12, 0, 0});
-    both(kTypeUInt1, {Edit::Unsigned, 5, 0, 0}, {Edit::Unsigned, 12, 0, 0});
-    both(kTypeInt2, {Edit::Integer, 7, 0, 0}, {Edit::Integer, 12, 0, 0});
-    both(kTypeUInt2, {Edit::Unsigned, 7, 0, 0}, {Edit::Unsigned, 12, 0, 0});
-    same(kTypeInt4, {Edit::Integer, 12, 0, 0});
-    same(kTypeUInt4, {Edit::Unsigned, 12, 0, 0});
-    same(kTypeInt8, {Edit::Integer, 22, 0, 0});
-    same(kTypeUInt8, {Edit::Unsigned, 22, 0, 0});
-    for (int code = kTypeLogical4Alt; code <= kTypeLogical8; ++code) same(code, {Edit::Logical, 2, 0, 0});
-    same(kTypeZepF, {Edit::NoEditor, 15, 7, 2});
-    both(kTypeReal4, {Edit::RealSingle, 15, 7, 2}, {Edit::RealSingle, 16, 6, 2});
-    same(kTypeZepD, {Edit::NoEditor, 24, 16, 2});
-    same(kTypeZepG, {Edit::NoEditor, 24, 15, 3});
-    both(kTypeReal8, {Edit::RealDouble, 24, 15, 3}, {Edit::RealDouble, 25, 15, 3});
-    same(kTypeReal16, {Edit::NoEditor, 43, 33, 4});
-    same(kTypeComplex8, {Edit::ComplexSingle, 14, 7, 2});
-    same(kTypeComplexZepF, {Edit::NoEditor, 14, 7, 2});
-    both(kTypeComplex8Alt, {Edit::ComplexSingle, 14, 7, 2}, {Edit::ComplexSingle, 16, 6, 2});
-    both(kTypeComplex16, {Edit::ComplexDouble, 23, 15, 3}, {Edit::ComplexDouble, 25, 15, 3});
-    same(kTypeComplexZepD, {Edit::NoEditor, 23, 16, 2});
-    same(kTypeComplexZepG, {Edit::NoEditor, 23, 15, 3});
-    same(kTypeComplex16Alt, {Edit::ComplexDouble, 23, 16, 3});
-    same(kTypeCharacter, {Edit::Character, 0, 0, 0});
+    both(kTypeInt1, integer(5), integer(12));
+    both(kTypeUInt1, integer(5), integer(12));
+    both(kTypeInt2, integer(7), integer(12));
+    both(kTypeUInt2, integer(7), integer(12));
+    same(kTypeInt4, integer(12));
+    same(kTypeUInt4, integer(12));
+    same(kTypeInt8, integer(22));
+    same(kTypeUInt8, integer(22));
+    for (int code = kTypeLogical4Alt; code <= kTypeLogical8; ++code) same(code, {Place::Number, fc::kLw, 2, 0, 0});
+    same(kTypeZepF, real(15, 7, 2));
+    both(kTypeReal4, real(15, 7, 2), real(16, 6, 2));
+    same(kTypeZepD, real(24, 16, 2));
+    same(kTypeZepG, real(24, 15, 3));
+    both(kTypeReal8, real(24, 15, 3), real(25, 15, 3));
+    same(kTypeReal16, real(43, 33, 4));
+    same(kTypeComplex8, complex(14, 7, 2));
+    same(kTypeComplexZepF, complex(14, 7, 2));
+    both(kTypeComplex8Alt, complex(14, 7, 2), complex(16, 6, 2));
+    both(kTypeComplex16, complex(23, 15, 3), complex(25, 15, 3));
+    same(kTypeComplexZepD, complex(23, 16, 2));
+    same(kTypeComplexZepG, complex(23, 15, 3));
+    same(kTypeComplex16Alt, complex(23, 16, 3));
+    same(kTypeCharacter, {Place::Character, fc::kAw, 0, 0, 0});
     // Types the table knows but list-directed output refuses.
     constexpr int kRefused[] = {27, 30, 41, 47, 49, 51};
-    for (int code : kRefused) same(code, {Edit::Rejected, 0, 0, 0});
+    for (int code : kRefused) same(code, {Place::Rejected, 0, 0, 0, 0});
     return t;
 }
 
@@ -192,75 +189,45 @@ void put_blanks(const ListState &s, int64_t n) {
     s.lub->rec_pos += n;
 }
 
-// Conversion results: 63 is deferred, 8 and other failures end the statement.
-status_t conversion_status(const ListState &s, uint32_t result) {
-    if (result == 0 || result == cvt::kDigNaN || result == cvt::kDigInfinity) return kSuccess;
-    if (result == cvt::kCvtInputOverflow) return kInputConversion;
-    if (s.work->family_b[0] == 0) s.work->family_b[0] = kOutputConversion;
+// Editing statuses: "output conversion error" is kept for the end of the
+// statement; any other failure ends it.
+status_t edit_status(const ListState &s, status_t st) {
+    if (st != kEditConversionError) return st;
+    if (s.work->family_b[0] == 0) s.work->family_b[0] = st;
     return kSuccess;
+}
+
+// The descriptor of a field for the output editor.
+void describe(const ListState &s, const Field &f, uint32_t flags, FmtState *fs) {
+    std::memset(fs, 0, sizeof *fs);
+    fs->lub = s.lub;
+    fs->code = f.code;
+    fs->w = f.w;
+    fs->d = f.d;
+    fs->e = f.e;
+    fs->flags = fmt::kEditListDirected | flags;
+    fs->flags_ext = has(s, kModeWide) ? 1u : 0u;
 }
 
 // ---------------------------------------------------------------- numbers
 
-template <typename T>
-T load(const char *p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-int64_t signed_value(const char *p, int32_t size) {
-    switch (size) {
-    case 1: return load<int8_t>(p);
-    case 2: return load<int16_t>(p);
-    case 4: return load<int32_t>(p);
-    default: return load<int64_t>(p);
-    }
-}
-
-uint64_t unsigned_value(const char *p, int32_t size) {
-    switch (size) {
-    case 1: return load<uint8_t>(p);
-    case 2: return load<uint16_t>(p);
-    case 4: return load<uint32_t>(p);
-    default: return load<uint64_t>(p);
-    }
-}
-
-uint32_t real_flags(const ListState &s) {
-    return kIeeeBindingExponent | (has(s, kModeWide) ? kIeeeAlternativeG : 0);
-}
-
-// Edits one number or logical into exactly f.w columns at `out`.
-uint32_t edit_number(const ListState &s, const Field &f, const char *value, int32_t size, char *out) {
-    switch (f.edit) {
-    case Edit::Integer: return cvt::integer_to_text(signed_value(value, size), f.w, 1, 0, out);
-    case Edit::Unsigned: return cvt::unsigned_to_text(unsigned_value(value, size), f.w, 10, 1, out);
-    case Edit::Logical: {
-        uint32_t flags = cvt::kBoolLetter;
-        if (s.lub->flags3 & f3::kNonzeroIsTrue) flags |= cvt::kBoolAnyNonzeroTrue;
-        return cvt::boolean_to_text(signed_value(value, size), f.w, flags, out);
-    }
-    case Edit::RealSingle:
-        return cvt::ieee_s_to_field(load<float>(value), f.w, 0, f.d, f.w, f.e, real_flags(s), out);
-    default: return cvt::ieee_t_to_field(load<double>(value), f.w, 0, f.d, f.w, f.e, real_flags(s), out);
-    }
-}
-
 status_t put_numbers(const ListState &s, const IoItem &item, const Field &f) {
     const int64_t w = f.w;
+    FmtState fs;
+    describe(s, f, 0, &fs);
+    FmtPart part{nullptr, item.type_code, item.elem_length};
     ElementWalk walk;
     walk_start(&walk, item);
     for (char *element; walk_next(&walk, &element);) {
         if (space_left(s) < w || s.lub->rec_end - s.lub->rec_pos < w) {
             if (status_t st = room_for(s, w)) return st;
         }
-        uint32_t result = edit_number(s, f, element, item.elem_size, s.lub->rec_pos);
+        part.address = element;
+        const status_t edited = for__edit_output_field(&fs, &part, s.lub->rec_pos);
+        if (edited != kSuccess && edited != kEditConversionError) return edited;
         s.lub->rec_pos += w;
         value_placed(s, item.type_code);
-        if (result != 0) {
-            if (status_t st = conversion_status(s, result)) return st;
-        }
+        if (edited != kSuccess) edit_status(s, edited);
     }
     return kSuccess;
 }
@@ -273,14 +240,12 @@ struct EditedPart {
     int64_t length;
 };
 
-uint32_t edit_part(const ListState &s, const Field &f, const char *part, bool single, EditedPart *out) {
+status_t edit_part(const FmtState &fs, const FmtPart &part, EditedPart *out) {
     std::memset(out->text, ' ', sizeof out->text);
-    const uint32_t flags = real_flags(s) | kIeeeMinimal;
-    uint32_t result = single ? cvt::ieee_s_to_field(load<float>(part), f.w, 0, f.d, f.w, f.e, flags, out->text)
-                             : cvt::ieee_t_to_field(load<double>(part), f.w, 0, f.d, f.w, f.e, flags, out->text);
-    const void *blank = std::memchr(out->text, ' ', f.w);
-    out->length = blank ? static_cast<const char *>(blank) - out->text : f.w;
-    return result;
+    const status_t st = for__edit_output_field(&fs, &part, out->text);
+    const void *blank = std::memchr(out->text, ' ', static_cast<size_t>(fs.w));
+    out->length = blank ? static_cast<const char *>(blank) - out->text : fs.w;
+    return st;
 }
 
 // "(re,im)" after its blanks; the value goes to the next record when it does
@@ -321,17 +286,22 @@ status_t put_complex_value(const ListState &s, const Field &f, const EditedPart 
 }
 
 status_t put_complexes(const ListState &s, const IoItem &item, const Field &f) {
-    const bool single = f.edit == Edit::ComplexSingle;
+    FmtState fs;
+    describe(s, f, fmt::kEditMinimal, &fs);
     ElementWalk walk;
     walk_start(&walk, item);
     for (char *element; walk_next(&walk, &element);) {
         EditedPart re, im;
-        uint32_t r1 = edit_part(s, f, element, single, &re);
-        uint32_t r2 = edit_part(s, f, element + item.elem_length, single, &im);
+        const FmtPart real_part{element, item.type_code, item.elem_length};
+        const FmtPart imaginary_part{element + item.elem_length, item.type_code, item.elem_length};
+        const status_t r1 = edit_part(fs, real_part, &re);
+        if (r1 != kSuccess && r1 != kEditConversionError) return r1;
+        const status_t r2 = edit_part(fs, imaginary_part, &im);
+        if (r2 != kSuccess && r2 != kEditConversionError) return r2;
         if (status_t st = put_complex_value(s, f, re, im)) return st;
         value_placed(s, item.type_code);
-        if (status_t st = conversion_status(s, r1)) return st;
-        if (status_t st = conversion_status(s, r2)) return st;
+        edit_status(s, r1);
+        edit_status(s, r2);
     }
     return kSuccess;
 }
@@ -445,13 +415,11 @@ status_t put_characters(const ListState &s, const IoItem &item) {
 
 status_t list_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
     const ListState s = state_of(lub, work);
-    const Field &f = (has(s, kModeWide) ? kFields.wide : kFields.normal)[type_code_valid(item.type_code)
-                                                                            ? item.type_code
-                                                                            : 0];
-    switch (f.edit) {
-    case Edit::NoEntry: return kInvalidArgument;
-    case Edit::Rejected: return kErrorDuringWrite;
-    case Edit::NoEditor: return kTypeMismatch;
+    const int32_t code = type_code_valid(item.type_code) ? item.type_code : 0;
+    const Field &f = (has(s, kModeWide) ? kFields.wide : kFields.normal)[code];
+    switch (f.place) {
+    case Place::NoEntry: return kInvalidArgument;
+    case Place::Rejected: return kErrorDuringWrite;
     default: break;
     }
     if (item.count <= 0) {
@@ -460,10 +428,9 @@ status_t list_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
         if (has(s, kModeStandard)) lub->empty_ok = 1;
         return kSuccess;
     }
-    switch (f.edit) {
-    case Edit::ComplexSingle:
-    case Edit::ComplexDouble: return put_complexes(s, item, f);
-    case Edit::Character: return put_characters(s, item);
+    switch (f.place) {
+    case Place::Complex: return put_complexes(s, item, f);
+    case Place::Character: return put_characters(s, item);
     default: return put_numbers(s, item, f);
     }
 }
