@@ -15,6 +15,7 @@ namespace {
 using tvkrmd::test::CallBuilder;
 
 constexpr uint32_t kCtlIostat = 1u << 0;
+constexpr uint32_t kCtlStandard = 1u << 18;
 constexpr uint32_t kCtlWide = 1u << 29;
 
 int32_t write_internal(const CallBuilder &list, uint32_t ctl = kCtlIostat) {
@@ -30,6 +31,15 @@ TEST(InternalListWrite, ScalarRecordIsBlankFilled) {
     const int32_t one = 1;
     EXPECT_EQ(write_internal(CallBuilder().chars(c, 20).ref(9, &one).chars("ab").end()), 0);
     EXPECT_EQ(std::string(c, 20), "           1ab      ");
+}
+
+TEST(InternalListWrite, ControlWordModesApplyToTheInternalUnit) {
+    char c[16] = {};
+    const int16_t one = 1;
+    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(7, &one).chars("x").end(), kCtlIostat | kCtlStandard), 0);
+    EXPECT_EQ(std::string(c, 16), "      1 x       ") << "standard mode: a blank after the number";
+    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(7, &one).chars("x").end()), 0);
+    EXPECT_EQ(std::string(c, 16), "      1x        ");
 }
 
 TEST(InternalListWrite, ArrayElementsAreRecords) {
