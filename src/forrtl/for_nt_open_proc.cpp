@@ -13,6 +13,7 @@
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
+#include "forrtl/termination.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
@@ -595,6 +596,7 @@ status_t for__nt_open_proc(OpenRequest *request, Lub *lub) {
     }
     lub->flags1 |= f1::kConnected;
     pf::interlocked_exchange(&g_unit_connected, 1);
+    for__set_library_active();  // termination has units to close
     return kSuccess;
 }
 
