@@ -62,9 +62,7 @@ int32_t start(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32
     FmtState *fs = nullptr;
     fmt_unit_state(lub, &fs);
     if (status_t st = fmt_stmt_start(lub, fs, family, ctl, format)) return fmt_stmt_fail(lub, st, st);
-    if (output) {
-        fmt_blank(lub->rec_start, lub->rec_end);
-    } else {
+    if (!output) {
         lub->pad_overshoot = 0;
         // Standard-conforming internal input is padded with blanks.
         if (lub->flags2 & f2::kStandardMode) lub->flags2 |= f2::kPadRecords | f2::kPadThisStatement;
