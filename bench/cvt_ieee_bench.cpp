@@ -1,6 +1,6 @@
 // Speed of the IEEE conversions against std::to_chars / std::from_chars
 // (same digits) and snprintf / strtod, with the ratios printed in the same
-// run. Each case converts 10^6 values; the best of several repetitions counts.
+// run. Each case converts 10^6 values; the best of several interleaved rounds counts.
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -18,21 +19,33 @@
 namespace {
 
 constexpr int kValues = 1000000;
-constexpr int kRepeats = 7;
+constexpr int kRepeats = 15;
 
 volatile uint64_t sink;
 
-// Best time of kRepeats runs of f over all values, in ns per value.
-double time_per_value(const std::function<uint64_t()> &f) {
-    double best = 1e300;
+// Times three conversions over all values, interleaved so that a busy
+// machine slows them alike; the best of kRepeats rounds counts, in ns per
+// value.
+struct Times {
+    double ours = 1e300, ref1 = 1e300, ref2 = 1e300;
+};
+
+double once(const std::function<uint64_t()> &f) {
+    auto t0 = std::chrono::steady_clock::now();
+    sink = sink + f();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / kValues;
+}
+
+Times time_three(const std::function<uint64_t()> &ours, const std::function<uint64_t()> &ref1,
+                 const std::function<uint64_t()> &ref2) {
+    Times t;
     for (int r = 0; r < kRepeats; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        sink = sink + f();
-        auto t1 = std::chrono::steady_clock::now();
-        double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / kValues;
-        if (ns < best) best = ns;
+        t.ours = std::min(t.ours, once(ours));
+        t.ref1 = std::min(t.ref1, once(ref1));
+        t.ref2 = std::min(t.ref2, once(ref2));
     }
-    return best;
+    return t;
 }
 
 struct FormatCase {
@@ -41,7 +54,7 @@ struct FormatCase {
     uint32_t flags;
     std::chars_format format;
     int precision;           // to_chars precision giving the same digits
-    const char *printf_spec;
+    const char *printf_format;
     const std::vector<double> *values;
 };
 
@@ -52,7 +65,7 @@ void row(const char *what, double ours, double ref1, const char *name1, double r
 
 void bench_format(const FormatCase &c) {
     const std::vector<double> &v = *c.values;
-    double ours = time_per_value([&] {
+    Times t = time_three([&] {
         char out[64];
         uint64_t sum = 0;
         for (double x : v) {
@@ -60,8 +73,7 @@ void bench_format(const FormatCase &c) {
             sum += static_cast<unsigned char>(out[c.w - 2]);
         }
         return sum;
-    });
-    double tc = time_per_value([&] {
+    }, [&] {
         char out[64];
         uint64_t sum = 0;
         for (double x : v) {
@@ -69,21 +81,20 @@ void bench_format(const FormatCase &c) {
             sum += static_cast<unsigned char>(r.ptr[-1]);
         }
         return sum;
-    });
-    double sp = time_per_value([&] {
+    }, [&] {
         char out[64];
         uint64_t sum = 0;
         for (double x : v) {
-            int n = std::snprintf(out, sizeof out, c.printf_spec, x);
+            int n = std::snprintf(out, sizeof out, c.printf_format, x);
             sum += static_cast<unsigned char>(out[n - 1]);
         }
         return sum;
     });
-    row(c.name, ours, tc, "to_chars", sp, "snprintf");
+    row(c.name, t.ours, t.ref1, "to_chars", t.ref2, "snprintf");
 }
 
 void bench_parse(const char *name, const std::vector<std::string> &texts) {
-    double ours = time_per_value([&] {
+    Times t = time_three([&] {
         uint64_t sum = 0;
         for (const std::string &s : texts) {
             double r;
@@ -93,8 +104,7 @@ void bench_parse(const char *name, const std::vector<std::string> &texts) {
             sum += b;
         }
         return sum;
-    });
-    double fc = time_per_value([&] {
+    }, [&] {
         uint64_t sum = 0;
         for (const std::string &s : texts) {
             double r;
@@ -104,8 +114,7 @@ void bench_parse(const char *name, const std::vector<std::string> &texts) {
             sum += b;
         }
         return sum;
-    });
-    double st = time_per_value([&] {
+    }, [&] {
         uint64_t sum = 0;
         for (const std::string &s : texts) {
             double r = std::strtod(s.c_str(), nullptr);
@@ -115,7 +124,7 @@ void bench_parse(const char *name, const std::vector<std::string> &texts) {
         }
         return sum;
     });
-    row(name, ours, fc, "from_chars", st, "strtod");
+    row(name, t.ours, t.ref1, "from_chars", t.ref2, "strtod");
 }
 
 }  // namespace
@@ -137,7 +146,7 @@ int main() {
         moderate.push_back((rng() & 1) ? -x : x);
     }
 
-    std::printf("%d values per case, best of %d runs; (xR) = our time / reference time\n", kValues, kRepeats);
+    std::printf("%d values per case, best of %d interleaved runs; (xR) = our time / reference time\n", kValues, kRepeats);
     bench_format({"E25.16 (random bits)", 25, 16, 0x1, std::chars_format::scientific, 15, "%25.15E", &wide});
     bench_format({"E25.16 (1e-3..1e6)", 25, 16, 0x1, std::chars_format::scientific, 15, "%25.15E", &moderate});
     bench_format({"F12.5 (1e-3..1e6)", 12, 5, 0x2, std::chars_format::fixed, 5, "%12.5f", &moderate});

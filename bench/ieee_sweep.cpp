@@ -152,56 +152,114 @@ void check_digits(T v, const Exact &ex, long limit, long count, uint32_t flags) 
         report("digits", show(v).c_str(), info, got_digits(buf, ds).c_str(), e.digits.c_str());
 }
 
-// E25.16 and F12.5 as built from the expected digits.
+// Reference layouts (no flags, e not given), built from expected digits.
+
+// An exponent form: `before` digits before the point (0: a point first, then
+// the digits), written exponent x.
+std::string ref_exponent(bool neg, const std::string &digits, long before, long x, long w) {
+    char expo[16];
+    long ax = std::labs(x);
+    if (ax < 100) std::snprintf(expo, sizeof expo, "E%c%02ld", x < 0 ? '-' : '+', ax);
+    else std::snprintf(expo, sizeof expo, "%c%ld", x < 0 ? '-' : '+', ax);
+    std::string mant = before ? digits.substr(0, before) + "." + digits.substr(before) : "." + digits;
+    std::string body = (neg ? "-" : "") + mant + expo;
+    if (static_cast<long>(body.size()) > w) return std::string(w, '*');
+    if (!before && static_cast<long>(body.size()) < w) body = (neg ? "-0" : "0") + body.substr(neg ? 1 : 0);
+    std::string field(w - body.size(), ' ');
+    field += body;
+    return field;
+}
+
+// Ew.d with k = 0.
+std::string ref_e(const Exact &ex, bool neg, long w, long d) {
+    if (ex.digits.empty()) return ref_exponent(false, std::string(d, '0'), 0, 0, w);
+    Expected e = round_to(ex, d, false, false, d);
+    return ref_exponent(neg, e.digits, 0, e.n, w);
+}
+
+// ENw.d: rounded once, at j + d digits, j = the exponent modulo 3 in 1..3.
+std::string ref_en(const Exact &ex, bool neg, long w, long d) {
+    if (ex.digits.empty()) return ref_exponent(false, std::string(d, '0'), 0, 0, w);
+    long n = ex.n, j = ((n % 3) + 3) % 3;
+    if (!j) j = 3;
+    Expected e = round_to(ex, j + d, false, false, j + d);
+    if (e.n != n) {  // carried into a new digit
+        n = e.n;
+        j = ((n % 3) + 3) % 3;
+        if (!j) j = 3;
+        e.digits.assign(j + d, '0');
+        e.digits[0] = '1';
+    }
+    return ref_exponent(neg, e.digits, j, n - j, w);
+}
+
+// Fw.d (limit w for the integer digits).
+std::string ref_f(const Exact &ex, bool neg, long w, long d) {
+    Expected f = round_to(ex, std::min(d + ex.n, w), false, true, w);
+    if (ex.digits.empty()) f.zero = true;
+    long n = f.zero ? 0 : f.n;
+    long ints = n > 0 ? n : 0;
+    bool sign = neg && !f.zero;
+    long len = d + 1 + ints + sign;
+    if (len > w) return std::string(w, '*');
+    std::string frac;
+    for (long j = 0; j < d; ++j) {
+        long idx = n + j;
+        frac += (!f.zero && idx >= 0 && idx < static_cast<long>(f.digits.size())) ? f.digits[idx] : '0';
+    }
+    std::string body = std::string(sign ? "-" : "") +
+                       (ints ? f.digits.substr(0, ints) + std::string(std::max(0L, ints - (long)f.digits.size()), '0')
+                             : (len + 1 <= w ? "0" : "")) +
+                       "." + frac;
+    return std::string(w - body.size(), ' ') + body;
+}
+
+// Gw.d: the decimal exponent of the value rounded at `c` fraction digits and
+// whether rounding to d significant digits carries choose F or E.
+template <typename T>
+std::string ref_g(const Exact &ex, bool neg, long w, long d) {
+    const long precise = sizeof(T) == 8 ? 17 : 9;
+    long c = d > precise ? d + 2 : precise;
+    if (ex.digits.empty()) return ref_e(ex, neg, w, d);
+    Expected r = round_to(ex, std::min(c + ex.n, w), false, true, w);
+    if (r.zero) return ref_e(ex, neg, w, d);
+    long n = r.n;
+    if (n < -1 || n > d) return ref_e(ex, neg, w, d);
+    bool carry = (d < static_cast<long>(r.digits.size()) ? r.digits[d] : '0') >= '5';
+    for (long i = 0; carry && i < d; ++i) carry = i < static_cast<long>(r.digits.size()) && r.digits[i] == '9';
+    if (carry) {
+        if (n >= d) return ref_e(ex, neg, w, d);
+        ++n;
+    } else if (n == -1) {
+        return ref_e(ex, neg, w, d);
+    }
+    std::string f = ref_f(ex, neg, w - 4, d - n);
+    if (f[0] == '*') return std::string(w, '*');
+    return f + "    ";
+}
+
+template <typename T>
+void check_field(T v, const char *name, int32_t w, int32_t d, uint32_t flags, const std::string &ref) {
+    char out[64];
+    ++checks;
+    if constexpr (sizeof(T) == 8) cvt_ieee_t_to_text(&v, w, 0, d, flags == 2 || flags == 0 ? w : 0, 0, flags, out);
+    else cvt_ieee_s_to_text(&v, w, 0, d, flags == 2 || flags == 0 ? w : 0, 0, flags, out);
+    if (std::string(out, w) != ref) report(name, show(v).c_str(), std::string(out, w).c_str(), ref.c_str());
+}
+
 template <typename T>
 void check_fields(T v, const Exact &ex) {
-    char out[32];
     bool neg = std::signbit(v);
-    Expected e = round_to(ex, 16, false, false, 16);
-    std::string ref;
-    if (ex.digits.empty()) {
-        ref = "0.0000000000000000E+00";
-    } else {
-        int x = e.n;
-        char expo[16];
-        if (x > -100 && x < 100)
-            std::snprintf(expo, sizeof expo, "E%c%02d", x < 0 ? '-' : '+', std::abs(x));
-        else
-            std::snprintf(expo, sizeof expo, "%c%03d", x < 0 ? '-' : '+', std::abs(x));
-        ref = std::string(neg ? "-" : "") + "0." + e.digits + expo;
-    }
-    ref = std::string(25 - ref.size(), ' ') + ref;
-    ++checks;
-    if constexpr (sizeof(T) == 8) cvt_ieee_t_to_text(&v, 25, 0, 16, 0, 0, 1, out);
-    else cvt_ieee_s_to_text(&v, 25, 0, 16, 0, 0, 1, out);
-    if (std::string(out, 25) != ref) report("E25.16", show(v).c_str(), std::string(out, 25).c_str(), ref.c_str());
-
-    if (std::fpclassify(v) == FP_SUBNORMAL) return;  // written in E form
-    Expected f = round_to(ex, std::min(5L + ex.n, 12L), false, true, 12);
-    if (ex.digits.empty()) f.zero = true;
-    if (f.zero) {
-        ref = "     0.00000";
-    } else {
-        long ints = f.n > 0 ? f.n : 0;
-        std::string all = f.digits;
-        std::string intpart = ints ? all.substr(0, ints) : "";
-        std::string frac;
-        for (long j = 0; j < 5; ++j) {
-            long idx = f.n + j;
-            frac += (idx >= 0 && idx < static_cast<long>(all.size())) ? all[idx] : '0';
-        }
-        long len = 6 + ints + neg;
-        if (len > 12) {
-            ref = std::string(12, '*');
-        } else {
-            ref = std::string(neg ? "-" : "") + (ints ? intpart : (len + 1 <= 12 ? "0" : "")) + "." + frac;
-            ref = std::string(12 - ref.size(), ' ') + ref;
-        }
-    }
-    ++checks;
-    if constexpr (sizeof(T) == 8) cvt_ieee_t_to_text(&v, 12, 0, 5, 12, 0, 2, out);
-    else cvt_ieee_s_to_text(&v, 12, 0, 5, 12, 0, 2, out);
-    if (std::string(out, 12) != ref) report("F12.5", show(v).c_str(), std::string(out, 12).c_str(), ref.c_str());
+    check_field(v, "E25.16", 25, 16, CVT_IEEE_OUT_E, ref_e(ex, neg, 25, 16));
+    check_field(v, "E10.3", 10, 3, CVT_IEEE_OUT_E, ref_e(ex, neg, 10, 3));
+    check_field(v, "EN12.3", 12, 3, CVT_IEEE_OUT_EN, ref_en(ex, neg, 12, 3));
+    check_field(v, "EN30.17", 30, 17, CVT_IEEE_OUT_EN, ref_en(ex, neg, 30, 17));
+    if (std::fpclassify(v) == FP_SUBNORMAL) return;  // F and G write denormals in E form
+    check_field(v, "F12.5", 12, 5, CVT_IEEE_OUT_F, ref_f(ex, neg, 12, 5));
+    check_field(v, "F40.20", 40, 20, CVT_IEEE_OUT_F, ref_f(ex, neg, 40, 20));
+    check_field(v, "G15.7", 15, 7, 0, ref_g<T>(ex, neg, 15, 7));
+    check_field(v, "G10.3", 10, 3, 0, ref_g<T>(ex, neg, 10, 3));
+    check_field(v, "G25.16", 25, 16, 0, ref_g<T>(ex, neg, 25, 16));
 }
 
 template <typename T>

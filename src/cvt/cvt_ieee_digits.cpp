@@ -66,14 +66,9 @@ void put_digits(uint64_t v, int n, char *p) {
         v = q;
         n -= 8;
     }
-    uint32_t r = static_cast<uint32_t>(v);
-    while (n >= 2) {
-        uint32_t q = r / 100;
-        std::memcpy(p + n - 2, kDigitPairs + 2 * (r - q * 100), 2);
-        r = q;
-        n -= 2;
-    }
-    if (n) p[0] = static_cast<char>('0' + r);
+    char last[8];
+    put_eight(static_cast<uint32_t>(v), last);
+    std::memcpy(p, last + 8 - n, static_cast<size_t>(n));
 }
 
 // Binary value m x 2^e2 (m > 0).
@@ -81,17 +76,6 @@ struct Binary {
     uint64_t m;
     int e2;
 };
-
-// Bits [pos, pos + 64) of the 192-bit number p[2]:p[1]:p[0].
-uint64_t bits_at(const uint64_t p[3], int pos) {
-    uint64_t r = 0;
-    for (int i = 0; i < 3; ++i) {
-        int lo = i * 64 - pos;  // where word i lands relative to bit 0 of the result
-        if (lo >= 64 || lo <= -64) continue;
-        r |= lo >= 0 ? p[i] << lo : p[i] >> -lo;
-    }
-    return r;
-}
 
 // The decimal exponent n of v: 10^(n-1) <= v < 10^n.
 int decimal_exponent(Binary v) {
@@ -125,8 +109,12 @@ Fast fast_digits(Binary v, int n, int P, bool truncate, uint64_t &result) {
     p[2] = static_cast<uint64_t>(hi >> 64) + static_cast<uint64_t>(mid >> 64);
     int sh = -(v.e2 - s + t.exp);  // the product is X x 2^sh
     if (sh < 120 || sh > 250) return Fast::Unsure;
-    uint64_t D = bits_at(p, sh);
-    uint64_t frac = bits_at(p, sh - 64);
+    // sh lies in [120, 250]: D is bits [sh, sh + 64) of the product, the
+    // fraction bits [sh - 64, sh).
+    const u128 top = (static_cast<u128>(p[2]) << 64) | p[1];  // bits 64..191
+    const u128 low = (static_cast<u128>(p[1]) << 64) | p[0];  // bits 0..127
+    uint64_t D = sh < 192 ? static_cast<uint64_t>(top >> (sh - 64)) : 0;
+    uint64_t frac = sh >= 128 ? static_cast<uint64_t>(top >> (sh - 128)) : static_cast<uint64_t>(low >> (sh - 64));
     if (D >= kPow10u64[P]) return Fast::ExponentLow;
     // The table entry is rounded down: the true fraction lies in
     // [frac, frac + 8) units of 2^-64, unless the entry is exact.
@@ -136,7 +124,7 @@ Fast fast_digits(Binary v, int n, int P, bool truncate, uint64_t &result) {
     } else {
         const uint64_t half = 1ULL << 63;
         if (frac < half && frac >= half - margin) return Fast::Unsure;
-        if (frac >= half) ++D;
+        D += frac >> 63;
     }
     result = D;
     return Fast::Done;

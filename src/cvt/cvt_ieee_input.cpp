@@ -148,6 +148,37 @@ int32_t digit_run(const char *text, int32_t len, int32_t pos, bool point, Decima
     return pos;
 }
 
+// "NaN" (not after a sign) or "Infinity" at pos; returns the position after
+// the word and the blanks that pad it, or pos when neither matches.
+int32_t special_word(const char *text, int32_t len, int32_t pos, bool sign, uint32_t flags, Decimal &dec) {
+    int32_t wlen = 0;
+    char u = upper(text[pos]);
+    if (u == 'N' && !sign && match_word(text, len, pos, "NAN")) {
+        dec.special = kReadNaN;
+        wlen = 3;
+    } else if (u == 'I' && match_word(text, len, pos, "INFINITY")) {
+        dec.special = kReadInfinity;
+        wlen = 8;
+    }
+    if (!wlen) return pos;
+    pos += wlen;
+    while (pos < len && (text[pos] == ' ' || (text[pos] == '\t' && (flags & CVT_IEEE_IN_SKIP_TABS)))) ++pos;
+    return pos;
+}
+
+// One zero digit (a blank under BZ).
+void zero_digit(bool point, Decimal &dec, int64_t &shift) {
+    if (dec.kept == 0) {
+        if (point) --shift;
+    } else if (dec.kept < kMaxDigits) {
+        if (dec.kept < 19) dec.head *= 10; else dec.tail *= 10;
+        ++dec.kept;
+        if (point) --shift;
+    } else if (!point) {
+        ++shift;
+    }
+}
+
 // The syntax of a real field. Returns the reader status of the syntax alone
 // (0 or 3) and the position after the last character consumed.
 uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, Decimal &dec,
@@ -199,39 +230,12 @@ uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flag
                                  : scan_exponent(text, len, pos + 1, flags, true, c == '-', dec, exp_value);
                 break;
             }
-            if ((flags & CVT_IEEE_IN_SPECIAL_WORDS) && !any_digit && !point) {
-                int32_t wlen = 0;
-                if (u == 'N' && !sign && match_word(text, len, pos, "NAN")) {
-                    dec.special = kReadNaN;
-                    wlen = 3;
-                } else if (u == 'I' && match_word(text, len, pos, "INFINITY")) {
-                    dec.special = kReadInfinity;
-                    wlen = 8;
-                }
-                if (wlen) {
-                    pos += wlen;
-                    // Blanks after the word only pad the field.
-                    while (pos < len && (text[pos] == ' ' || (text[pos] == '\t' && (flags & CVT_IEEE_IN_SKIP_TABS))))
-                        ++pos;
-                }
-            }
+            if ((flags & CVT_IEEE_IN_SPECIAL_WORDS) && !any_digit && !point)
+                pos = special_word(text, len, pos, sign, flags, dec);
             break;
         }
-        // A blank read as a zero digit.
-        any_digit = true;
-        if (dec.kept == 0) {
-            if (point) --shift;
-        } else if (dec.kept < 19) {
-            dec.head *= 10;
-            ++dec.kept;
-            if (point) --shift;
-        } else if (dec.kept < kMaxDigits) {
-            dec.tail *= 10;
-            ++dec.kept;
-            if (point) --shift;
-        } else if (!point) {
-            ++shift;
-        }
+        any_digit = true;  // a blank read as a zero digit
+        zero_digit(point, dec, shift);
     }
     consumed = pos;
     dec.w = dec.head;
@@ -390,6 +394,42 @@ bool fast_double(const Decimal &dec, double &out) {
     return false;
 }
 
+// The fast path: one correctly rounded floating operation. A single value
+// is the double result narrowed, which is correct unless the double sits
+// exactly on a single-precision rounding boundary (those take the exact
+// path, as do denormal and overflowing results, for their statuses).
+template <typename F>
+bool fast_value(const Decimal &dec, F &result) {
+    double fast;
+    if (!fast_double(dec, fast)) return false;
+    if constexpr (sizeof(F) == sizeof(double)) {
+        result = dec.negative ? -fast : fast;
+        return true;
+    } else {
+        bool midpoint = (to_bits(fast) & 0x1FFFFFFFULL) == 0x10000000ULL;
+        float narrowed = static_cast<float>(fast);
+        if (midpoint || narrowed < 1.17549435e-38f || narrowed > 3.40282347e38f) return false;
+        result = dec.negative ? -narrowed : narrowed;
+        return true;
+    }
+}
+
+// The bits of a finite nonzero conversion result.
+template <typename F>
+uint32_t pack(const Binary &b, typename Traits<F>::Bits sign, uint32_t flags, uint32_t underflow_status, F &result) {
+    using Bits = typename Traits<F>::Bits;
+    const Format &fmt = Traits<F>::fmt;
+    const int frac_bits = fmt.mant_bits - 1;
+    if (b.mant >> frac_bits) {  // normal
+        Bits biased = static_cast<Bits>(b.exp + frac_bits - fmt.min_exp + 1);
+        Bits bits = (biased << frac_bits) | (static_cast<Bits>(b.mant) & ((Bits(1) << frac_bits) - 1));
+        result = from_bits<F>(bits | sign);
+        return kReadOk;
+    }
+    result = from_bits<F>((flags & CVT_IEEE_IN_DENORMAL_ZERO) ? sign : static_cast<Bits>(b.mant) | sign);
+    return underflow_status;
+}
+
 template <typename F>
 uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, F &result,
                     int32_t &consumed) {
@@ -425,26 +465,7 @@ uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_
         return underflow_status;
     }
     const bool truncate = flags & CVT_IEEE_IN_TRUNCATE;
-    if (!truncate) {
-        double fast;
-        if (fast_double(dec, fast)) {
-            if constexpr (sizeof(F) == sizeof(double)) {
-                result = dec.negative ? -fast : fast;
-                return kReadOk;
-            } else {
-                // Narrowing is correct unless the double sits exactly on a
-                // single-precision rounding boundary; those take the exact path.
-                uint64_t b = to_bits(fast);
-                bool midpoint = (b & 0x1FFFFFFFULL) == 0x10000000ULL;
-                float narrowed = static_cast<float>(fast);
-                bool denormal = narrowed < 1.17549435e-38f;
-                if (!midpoint && !denormal && !(narrowed > 3.40282347e38f)) {
-                    result = dec.negative ? -narrowed : narrowed;
-                    return kReadOk;
-                }
-            }
-        }
-    }
+    if (!truncate && fast_value(dec, result)) return kReadOk;
     Binary b = convert(dec.w, dec.q, fmt, truncate);
     if (b.overflow) {
         result = from_bits<F>(T::kInf | sign);
@@ -454,23 +475,7 @@ uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_
         result = from_bits<F>(sign);
         return underflow_status;
     }
-    using Bits = typename T::Bits;
-    Bits bits;
-    uint32_t status = kReadOk;
-    const int frac_bits = fmt.mant_bits - 1;
-    if (b.mant >> frac_bits) {  // normal
-        Bits biased = static_cast<Bits>(b.exp + frac_bits - fmt.min_exp + 1);
-        bits = (biased << frac_bits) | (static_cast<Bits>(b.mant) & ((Bits(1) << frac_bits) - 1));
-    } else {  // denormal
-        status = underflow_status;
-        if (flags & CVT_IEEE_IN_DENORMAL_ZERO) {
-            result = from_bits<F>(sign);
-            return status;
-        }
-        bits = static_cast<Bits>(b.mant);
-    }
-    result = from_bits<F>(bits | sign);
-    return status;
+    return pack(b, sign, flags, underflow_status, result);
 }
 
 }  // namespace

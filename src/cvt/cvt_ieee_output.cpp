@@ -59,21 +59,26 @@ uint32_t overflow(char *out, int32_t w) {
     return CVT_IEEE_OVERFLOW;
 }
 
+// Short runs of one character: most are a few bytes, often none.
+inline char *repeat(char *dst, char c, int64_t n) {
+    if (n > 16) {
+        std::memset(dst, c, static_cast<size_t>(n));
+        return dst + n;
+    }
+    for (int64_t i = 0; i < n; ++i) dst[i] = c;
+    return dst + n;
+}
+
 // Copies digits [from, from + len) of the digit string, zeros outside it.
 char *emit(char *dst, const char *buf, const DigitString &ds, int64_t from, int64_t len) {
     int64_t end = from + len;
     int64_t lo = from < 0 ? 0 : from;
     int64_t hi = end < ds.count ? end : ds.count;
-    if (lo >= hi) {
-        std::memset(dst, '0', static_cast<size_t>(len));
-        return dst + len;
-    }
-    std::memset(dst, '0', static_cast<size_t>(lo - from));
-    dst += lo - from;
+    if (lo >= hi) return repeat(dst, '0', len);
+    dst = repeat(dst, '0', lo - from);
     std::memcpy(dst, buf + lo, static_cast<size_t>(hi - lo));
     dst += hi - lo;
-    std::memset(dst, '0', static_cast<size_t>(end - hi));
-    return dst + (end - hi);
+    return repeat(dst, '0', end - hi);
 }
 
 // "NaN" or "[-]Infinity", left-justified after one blank (none under 0x100).
@@ -191,6 +196,7 @@ uint32_t en_form(const Value &v, int32_t w, int64_t d, int32_t e, uint32_t flags
 // Multiplies by 10 (k > 0) or 0.1 (k < 0) |k| times in the value's own
 // precision, as the scale factor of F editing asks.
 void apply_scale(Value &v, int64_t k) {
+    if (v.value_class() == kClassZero) return;
     for (; k > 0; --k) {
         if (v.single) v.f = v.f * 10.0f; else v.d = v.d * 10.0;
         if (v.single ? (v.f - v.f != 0.0f) : (v.d - v.d != 0.0)) return;  // reached infinity
@@ -225,8 +231,9 @@ uint32_t f_layout(const char *buf, DigitString &ds, bool zero, bool negative, in
     return CVT_IEEE_OK;
 }
 
-uint32_t f_form(Value v, int32_t w, int64_t k, int64_t d, int32_t int_limit, uint32_t flags, char *out) {
+uint32_t f_form(const Value &value, int32_t w, int64_t k, int64_t d, int32_t int_limit, uint32_t flags, char *out) {
     if (w <= 0) return CVT_IEEE_OVERFLOW;
+    Value v = value;
     if (k != 0) {
         apply_scale(v, k);
         // A value scaled past the largest finite one has no F form.

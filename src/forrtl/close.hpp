@@ -1,13 +1,55 @@
 // Closing a unit: the CLOSE statement's processing, shared with the I/O
-// error return (disposition 3) and termination.
+// error return (disposition 3), termination and a re-OPEN on another file.
 #pragma once
+#include <cstdint>
+
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
 
 namespace tvkrmd::rtl {
 
-// Closes the held unit with its disposition and releases it. after_error is
-// set when the close follows a failed statement.
+// Disposition codes of CLOSE's STATUS/DISPOSE (the DISPOSE table of OPEN).
+enum Disposition : uint32_t {
+    kDispNone = 0,
+    kDispKeep = 1,  // SAVE or KEEP
+    kDispDelete = 2,
+    kDispPrint = 3,
+    kDispSubmit = 4,
+    kDispPrintDelete = 5,
+    kDispSubmitDelete = 6,
+};
+
+// LUB flags of the close processing.
+namespace closeflags {
+inline constexpr uint32_t kScratch = 1u << 4;        // flags1
+inline constexpr uint32_t kDeleteAtClose = 1u << 5;  // flags1
+inline constexpr uint32_t kPrintAtClose = 1u << 6;   // flags1
+inline constexpr uint32_t kSubmitAtClose = 1u << 7;  // flags1
+inline constexpr uint32_t kEndsLife = 1u << 3;       // flags2: CLOSE, termination, error-return close
+inline constexpr uint32_t kReadAccessOnly = 1u << 22;  // flags2
+}  // namespace closeflags
+
+// Closes the held unit after a failed statement (the I/O error return's
+// disposition 3) with the disposition OPEN gave it, frees its LUB and
+// returns the close's own status, which the caller does not report: the
+// statement's error is the one shown. With after_error false it is the
+// close of a re-OPEN (as for__close_connection(0, lub)).
 status_t for__close_unit(Lub *lub, bool after_error);
+
+// The close processing of CLOSE with the given disposition (0: the one
+// OPEN gave), neither releasing nor freeing the unit. With flags2 bit 3 the
+// unit is left unconnected; without it (a re-OPEN on another file, flags3
+// bit 8 set) the block is wiped from next_lub to its end except next_lub
+// and reset_keep, and the caller restores the unit number. Returns the last
+// failure of the steps, or 0.
+status_t for__close_connection(uint32_t disposition, Lub *lub);
+
+// Runs the SUBMIT and PRINT commands and deletes the file, as flags1 bits
+// 5-7 say. Returns 0, "CLOSE error" (28) or "requested disposition
+// modified, file not deleted" (5, informational).
+status_t for__close_dispose(Lub *lub);
+
+// Parses CLOSE's keyword list into *disposition (0 when not given).
+status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint32_t *disposition);
 
 }  // namespace tvkrmd::rtl

@@ -19,6 +19,11 @@ const char *catalog_message(status_t status);
 // and file name). Returns only when the severity is below severe.
 void for__signal_error(status_t status, int nargs, ...);
 
+// Reports `status` as for__signal_error does but never ends the process,
+// whatever its severity: termination reports a unit that fails to close and
+// goes on closing the others.
+void for__report_continue(status_t status, int nargs, ...);
+
 // Dispositions of the I/O error return.
 enum IoDisposition : int { kIoKeep = 0, kIoRelease = 1, kIoConnectFailed = 2, kIoClose = 3 };
 

@@ -150,7 +150,7 @@ int count_directives(const char *format) {
 
 void vreport(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
              const char *text, int report_class, bool second_format, const char *extra, int nargs,
-             va_list args) {
+             va_list args, bool may_end = true) {
     uint32_t severity = from_catalog ? severity_of(status_or_severity) : (status_or_severity & 3u);
     uint32_t low = override_number ? (number & 0xFFFFu) : (status_or_severity & 0xFFFFu);
     int shown = int16_t(uint16_t(low));
@@ -167,7 +167,7 @@ void vreport(bool from_catalog, uint32_t status_or_severity, bool override_numbe
     else
         write_first_format(prefix_index, shown, message);
 
-    if (prefix_index == 4) end_process(from_catalog ? status_or_severity : ((severity << 30) | low));
+    if (prefix_index == 4 && may_end) end_process(from_catalog ? status_or_severity : ((severity << 30) | low));
 }
 
 }  // namespace
@@ -205,6 +205,13 @@ void for__signal_error(status_t status, int nargs, ...) {
     va_list args;
     va_start(args, nargs);
     vreport(true, status, false, 0, nullptr, 0, false, nullptr, nargs, args);
+    va_end(args);
+}
+
+void for__report_continue(status_t status, int nargs, ...) {
+    va_list args;
+    va_start(args, nargs);
+    vreport(true, status, false, 0, nullptr, 0, false, nullptr, nargs, args, false);
     va_end(args);
 }
 

@@ -36,8 +36,11 @@ bool compat_fixed(const Lub *lub) {
            (lub->flags1 & f1::kDirect);
 }
 
+// Only a standard handle needs the look-up (a system call): a record for a
+// file never pays for it.
 bool writes_to_stdout(const Lub *lub) {
-    return lub->os_handle == platform::get_std_handle(platform::StdStream::Output);
+    return platform::is_std_handle(lub->os_handle) &&
+           lub->os_handle == platform::get_std_handle(platform::StdStream::Output);
 }
 
 // Bytes of framing in front of the data area: the VARIABLE length word, or

@@ -36,21 +36,6 @@ void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
     }
 }
 
-// Control-word bits that become the unit's when this statement connects it.
-void copy_connection_options(Lub *lub, uint32_t ctl, uint32_t copies) {
-    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
-    if ((copies & ctlcopy::kBigEndianConnect) && (ctl & bit(16))) lub->flags2 |= f2::kBigEndian;
-    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
-    if (ctl & bit(26)) lub->flags2 |= bit(21);
-    if (ctl & bit(27)) {
-        lub->flags2 |= f2::kCompatRecordFormat | bit(28);
-        lub->flags3 |= bit(10);
-    }
-    if (ctl & bit(28)) lub->flags3 |= bit(9);
-    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers | bit(13);
-    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
-}
-
 struct CheckFailure {
     status_t reported;
     status_t iostat;
@@ -78,6 +63,19 @@ bool consistency_checks(const Lub *lub, uint32_t checks, int32_t record_number, 
 
 }  // namespace
 
+void stmt_copy_connection_options(Lub *lub, uint32_t ctl) {
+    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
+    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
+    if (ctl & bit(26)) lub->flags2 |= bit(21);
+    if (ctl & bit(27)) {
+        lub->flags2 |= f2::kCompatRecordFormat | bit(28);
+        lub->flags3 |= bit(10);
+    }
+    if (ctl & bit(28)) lub->flags3 |= bit(9);
+    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers | bit(13);
+    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
+}
+
 void stmt_clear_work(Lub *lub) {
     if (lub->unit_number != kUnitInternal) lub->stmt_ctx = lub->work_words;
     auto *work = stmt_work(lub);
@@ -102,7 +100,8 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
     }
     copy_statement_options(lub, ctl, family.ctl_copies);
     if (!(lub->flags1 & f1::kConnected)) {
-        copy_connection_options(lub, ctl, family.ctl_copies);
+        stmt_copy_connection_options(lub, ctl);
+        if ((family.ctl_copies & ctlcopy::kBigEndianConnect) && (ctl & bit(16))) lub->flags2 |= f2::kBigEndian;
         st = for__open_default(lub, family.access, family.status, family.form);
         if (st != 0) {
             *result = for__io_return(kIoConnectFailed, st, st, lub);
@@ -114,6 +113,22 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
         *result = for__io_return(kIoRelease, failure.reported, failure.iostat, lub);
         return false;
     }
+    stmt_clear_work(lub);
+    *out = lub;
+    return true;
+}
+
+bool stmt_prologue_internal(uintptr_t *sb, uint32_t ctl, const StatementFamily &family, Lub **out,
+                            int32_t *result) {
+    Lub *lub = nullptr;
+    status_t st = for_lub_acquire(kUnitInternal, &lub, sb, family.stmt_code);
+    if (st != 0) {
+        if (!(ctl & bit(0))) for__signal_error(st, 2, kUnitInternal, "unknown");
+        *result = static_cast<int16_t>(fortran_number(st));
+        return false;
+    }
+    copy_statement_options(lub, ctl, family.ctl_copies);
+    stmt_copy_connection_options(lub, ctl);
     stmt_clear_work(lub);
     *out = lub;
     return true;

@@ -53,6 +53,8 @@ TEST(IeeeInput, FieldForms) {
         {"15", 2, 0, 0, 0.15, 0},    // no exponent: the scale factor divides
         {"1.5E1", 2, 0, 0, 15.0, 0}, // an exponent overrides the scale factor
         {"1.5E1", 2, 0, CVT_IEEE_IN_SCALE_WITH_EXP, 0.15, 0},
+        {"15E1", 0, 1, 0, 15.0, 0},   // d counts with an exponent too
+        {"1.5", 2, 0, 0, 0.015, 0},
         {"1.5-3", 0, 0, 0, 0.0015, 0},
         {"1.5+3", 0, 0, 0, 1500.0, 0},
         {"1.5D3", 0, 0, 0, 1500.0, 0},
@@ -194,8 +196,13 @@ TEST(IeeeInput, TwentySevenDigitRule) {
         {"0.000000000000000000000000000001234567890123456789012345678", 0, 0, 0,
          1.23456789012345678901234567e-30, 0},
     });
-    // Exactly halfway with few digits: the slow path rounds half up.
-    run({{"9007199254740993", 0, 0, 0, 9007199254740994.0, 0}});
+    // Exact ties: one floating operation (up to 16 digits, small exponents)
+    // rounds to even; the multi-word path rounds half up.
+    run({
+        {"9007199254740993", 0, 0, 0, 9007199254740994.0, 0},
+        {"5e22", 0, 0, 0, 4.9999999999999996e22, 0},
+        {"5.0000000000000000e22", 0, 0, 0, 5.0000000000000004e22, 0},
+    });
 }
 
 TEST(IeeeInput, ZeroLengthAndNegativeLength) {

@@ -77,6 +77,11 @@ TEST(IeeeOutput, ExponentForms) {
         {123.456, 12, 0, 4, 0, 3, E | EXP, " 0.1235E+003", 0},
         {123.456, 12, 1, 4, 0, 3, E | EXP, " 1.2346E+002", 0},
         {1.0e120, 12, 0, 4, 0, 3, E | EXP, " 0.1000E+121", 0},
+        // Minimal output: the exact length at the start of the field; zero
+        // gets room for its leading 0.
+        {1.0, 12, 0, 4, 0, 0, E | MIN, ".1000E+01   ", 0},
+        {0.0, 12, 0, 4, 0, 0, E | MIN, "0.0000E+00  ", 0},
+        {-1.0, 12, 1, 4, 0, 0, E | MIN, "-1.0000E+00 ", 0},
     });
 }
 
@@ -170,8 +175,14 @@ TEST(IeeeOutput, GeneralForm) {
         {1.0e-5, 10, 0, 3, 10, 0, G, " 0.100E-04", 0},
         {3.14159265358979, 15, 0, 7, 15, 0, G, "   3.141593    ", 0},
         {0.09996, 15, 0, 7, 15, 0, G, "  0.9996000E-01", 0},
+        // 2.90922692418098449|71...: rounded to 16 digits it ends in 4, though
+        // its 18-digit rounding ends in ...450.
+        {2.9092269241809845, 25, 0, 16, 25, 0, G, "    2.909226924180984    ", 0},
         {1.0, 12, 0, 3, 12, 3, G | EXP, "   1.00     ", 0},
         {1234.5, 12, 0, 3, 12, 3, G | EXP, "  0.123E+004", 0},
+        // The scale factor applies to the E form only.
+        {1234.5, 10, 1, 3, 10, 0, G, " 1.235E+03", 0},
+        {123.456, 10, 1, 3, 10, 0, G, "  123.    ", 0},
         // Zero: E form, or F form when asked for.
         {0.0, 10, 0, 3, 10, 0, G, " 0.000E+00", 0},
         {0.0, 10, 0, 3, 10, 0, G | CVT_IEEE_OUT_G_ZERO_F, "  0.00    ", 0},
@@ -282,7 +293,7 @@ TEST(IeeeOutput, ArgumentErrorsAndContradictoryForms) {
 // No combination of w, d and e writes outside the field or needs more than
 // the fixed work area.
 TEST(IeeeOutput, LargeCountsStayInsideTheField) {
-    const double values[] = {1.0, -0.1, 1.0e300, 5e-324, 123.456};
+    const double values[] = {1.0, -0.1, 1.0e300, 5e-324, 123.456, 0.0};
     for (double v : values) {
         for (uint32_t form : {E, F, G, EN, ES, E | EXP}) {
             SCOPED_TRACE(form);

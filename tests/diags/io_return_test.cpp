@@ -385,6 +385,12 @@ TEST(IoReturn, OtherDispositionsAndAnUnknownOne) {
     for (int disposition : {rtl::kIoKeep, rtl::kIoRelease, rtl::kIoClose}) {
         UnitFixture u(10);
         u.lub.flags1 |= f1::kHasIostatOrErr;
+        if (disposition == rtl::kIoClose) {
+            // The close frees what the unit owns: this block owns nothing.
+            u.lub.file_name = nullptr;
+            u.lub.file_name_len = 0;
+            u.lub.console = nullptr;
+        }
         EXPECT_EQ(rtl::for__io_return(disposition, kNotFound29, kNotFound29, &u.lub), 29) << disposition;
     }
     ChildResult r = run_in_child(

@@ -14,7 +14,7 @@ using namespace tvkrmd::rtl;
 
 struct ReadCase {
     const char *name;
-    UnitSpec spec;
+    UnitShape shape;
     std::string file;
     std::vector<std::string> records;
     status_t last;            // status of the read after the last record
@@ -25,19 +25,19 @@ class ReadTest : public UnitFixture, public ::testing::WithParamInterface<ReadCa
 
 TEST_P(ReadTest, RecordsAndTheirEnd) {
     const ReadCase &c = GetParam();
-    Lub *lub = open_unit(c.spec, "f.dat", c.file);
+    Lub *lub = open_unit(c.shape, "f.dat", c.file);
     status_t last = 0;
     EXPECT_EQ(read_all(lub, &last), c.records);
     EXPECT_EQ(last, c.last);
     EXPECT_EQ(lub->rec_number - 1, c.rec_number_step);
 }
 
-constexpr UnitSpec kText{kRecStreamLf, kCarriageList, true, 134, 8192};
-constexpr UnitSpec kSmallText{kRecStreamLf, kCarriageList, true, 134, 8};
-constexpr UnitSpec kTextCtzData{kRecStreamLf, kCarriageList, true, 134, 8192, f1::kCtzNotEof};
-constexpr UnitSpec kVariable{kRecVariableDefault, kCarriageNone, false, 2048, 64};
-constexpr UnitSpec kVariable2{kRecVariable, kCarriageNone, false, 2048, 64};
-constexpr UnitSpec kSegmented{kRecSegmented, kCarriageNone, false, 64, 64};
+constexpr UnitShape kText{kRecStreamLf, kCarriageList, true, 134, 8192};
+constexpr UnitShape kSmallText{kRecStreamLf, kCarriageList, true, 134, 8};
+constexpr UnitShape kTextCtzData{kRecStreamLf, kCarriageList, true, 134, 8192, f1::kCtzNotEof};
+constexpr UnitShape kVariable{kRecVariableDefault, kCarriageNone, false, 2048, 64};
+constexpr UnitShape kVariable2{kRecVariable, kCarriageNone, false, 2048, 64};
+constexpr UnitShape kSegmented{kRecSegmented, kCarriageNone, false, 64, 64};
 
 INSTANTIATE_TEST_SUITE_P(
     Records, ReadTest,
@@ -108,7 +108,7 @@ TEST_F(UnitFixture, ReadingWritesTheOwedEndMarkerFirst) {
 
 struct CorruptCase {
     const char *name;
-    UnitSpec spec;
+    UnitShape shape;
     std::string file;
     status_t expected;
 };
@@ -120,7 +120,7 @@ class CorruptLengthTest : public UnitFixture, public ::testing::WithParamInterfa
 // sanitizer build).
 TEST_P(CorruptLengthTest, RefusedBeforeAllocating) {
     const CorruptCase &c = GetParam();
-    Lub *lub = open_unit(c.spec, "f.dat", c.file);
+    Lub *lub = open_unit(c.shape, "f.dat", c.file);
     char *buffer = lub->rec_buf;
     const uint32_t size = lub->buf_size;
     EXPECT_EQ(for__get_record(lub), c.expected);
@@ -149,18 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnitFixture, RecordsThatCannotGetTheirBufferAreTooLong) {
     struct Case {
         const char *name;
-        UnitSpec spec;
+        UnitShape shape;
         std::string file;
     };
     for (const Case &c : {Case{"variable", kVariable, "\x64\0\0\0"s + std::string(100, 'L') + "\x64\0\0\0"s},
                           Case{"line", kSmallText, "0123456789ABCDEF\r\n"}}) {
-        Lub *lub = open_unit(c.spec, c.name, c.file);
+        Lub *lub = open_unit(c.shape, c.name, c.file);
         char *buffer = lub->rec_buf;
         vm_fail_next(1);
         EXPECT_EQ(for__get_record(lub), severe(22)) << c.name;
         vm_fail_next(0);
         EXPECT_EQ(lub->rec_buf, buffer) << c.name;
-        EXPECT_EQ(lub->buf_size, c.spec.buf_size) << c.name;
+        EXPECT_EQ(lub->buf_size, c.shape.buf_size) << c.name;
     }
 }
 

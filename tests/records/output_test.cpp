@@ -17,7 +17,7 @@ using namespace tvkrmd::rtl;
 
 struct LayoutCase {
     const char *name;
-    UnitSpec spec;
+    UnitShape shape;
     int pos;  // expected rec_pos - rec_buf (= rec_start)
     int end;  // expected rec_end - rec_buf
 };
@@ -26,7 +26,7 @@ class LayoutTest : public UnitFixture, public ::testing::WithParamInterface<Layo
 
 TEST_P(LayoutTest, PositionsByRecordTypeAndCarriage) {
     const LayoutCase &c = GetParam();
-    Lub *lub = open_unit(c.spec);
+    Lub *lub = open_unit(c.shape);
     lub->rec_hwm = 7;
     ASSERT_EQ(for__layout_output(lub), kSuccess);
     EXPECT_EQ(lub->rec_pos - lub->rec_buf, c.pos);
@@ -77,7 +77,7 @@ TEST_F(UnitFixture, LayoutDropsReadAheadBeforeOutput) {
 
 struct FramingCase {
     const char *name;
-    UnitSpec spec;
+    UnitShape shape;
     std::vector<std::string> records;
     std::string expected;
     std::vector<std::string> read_back;  // what the same layer reads from it
@@ -87,7 +87,7 @@ class FramingTest : public UnitFixture, public ::testing::WithParamInterface<Fra
 
 TEST_P(FramingTest, WritesExactBytesOneWritePerRecordAndReadsThemBack) {
     const FramingCase &c = GetParam();
-    Lub *lub = open_unit(c.spec);
+    Lub *lub = open_unit(c.shape);
     {
         WriteLog log;
         for (const auto &r : c.records) ASSERT_EQ(emit(lub, r), kSuccess) << r;

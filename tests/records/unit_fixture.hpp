@@ -22,7 +22,7 @@ namespace tvkrmd::test {
 using rtl::Lub;
 using rtl::SharedFile;
 
-struct UnitSpec {
+struct UnitShape {
     uint8_t rec_type = rtl::kRecStreamLf;
     uint8_t carriage = rtl::kCarriageList;
     bool formatted = true;
@@ -68,7 +68,7 @@ protected:
 
     // A unit on `name` in the scratch directory (created empty unless
     // `content` is given), or on `handle` when that is nonzero.
-    Lub *open_unit(const UnitSpec &spec, const std::string &name = "f.dat", const std::string &content = "",
+    Lub *open_unit(const UnitShape &shape, const std::string &name = "f.dat", const std::string &content = "",
                    platform::handle_t handle = 0, SharedFile *shared = nullptr) {
         units.push_back(std::make_unique<Lub>());
         Lub *lub = units.back().get();
@@ -82,19 +82,19 @@ protected:
             lub->flags1 |= rtl::f1::kSeekable;
         }
         lub->os_handle = handle;
-        lub->rec_type = spec.rec_type;
-        lub->carriage = spec.carriage;
-        lub->recl_bytes = spec.recl;
-        lub->buf_size = spec.buf_size;
-        lub->flags1 |= rtl::f1::kConnected | (spec.formatted ? rtl::f1::kFormatted : rtl::f1::kUnformatted) |
-                       spec.flags1;
-        lub->flags2 = spec.flags2;
+        lub->rec_type = shape.rec_type;
+        lub->carriage = shape.carriage;
+        lub->recl_bytes = shape.recl;
+        lub->buf_size = shape.buf_size;
+        lub->flags1 |= rtl::f1::kConnected | (shape.formatted ? rtl::f1::kFormatted : rtl::f1::kUnformatted) |
+                       shape.flags1;
+        lub->flags2 = shape.flags2;
         lub->rec_number = 1;
         void *block = nullptr;
-        EXPECT_EQ(rtl::for__get_vm(spec.buf_size, 0, &block), kSuccess);
+        EXPECT_EQ(rtl::for__get_vm(shape.buf_size, 0, &block), kSuccess);
         lub->rec_buf = lub->rec_pos = static_cast<char *>(block);
-        lub->rec_end = lub->rec_buf + spec.recl;
-        lub->console = shared ? shared : (spec.formatted ? new_shared() : nullptr);
+        lub->rec_end = lub->rec_buf + shape.recl;
+        lub->console = shared ? shared : (shape.formatted ? new_shared() : nullptr);
         return lub;
     }
 

@@ -5,6 +5,7 @@
 
 #include "forrtl/lub_table.hpp"
 #include "forrtl/record_io.hpp"
+#include "forrtl/termination.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 
@@ -36,6 +37,8 @@ status_t attach_unit(const UnitSetup &setup) {
         std::memset(lub->console, 0, sizeof(SharedFile));
         lub->console->ref_count = 1;
     }
+    // A connected unit is what termination closes.
+    for__set_library_active();
     for_lub_release(setup.unit);
     return st;
 }

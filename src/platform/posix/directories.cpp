@@ -50,7 +50,7 @@ void fill_find_data(const char *dir, const char *name, FindData *out) {
     memcpy(out->name, name, length);
     char path[kMaxPath];
     snprintf(path, sizeof path, "%s/%s", dir, name);
-    FileStatus status;
+    FileStatus status{};
     if (get_file_status(path, &status)) {
         out->size = status.size;
         out->creation_time = status.creation_time;

@@ -1,6 +1,7 @@
 // Processes: starting programs with an argument vector, running a user's
 // command through the shell, and ending this process.
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,15 @@ bool wait_process(Process p, uint32_t *exit_code) {
     else if (WIFSIGNALED(status))
         code = 128u + static_cast<uint32_t>(WTERMSIG(status));
     if (exit_code != nullptr) *exit_code = code;
+    return true;
+}
+
+bool lower_process_priority(Process p) {
+    errno = 0;
+    int current = getpriority(PRIO_PROCESS, static_cast<id_t>(p.pid));
+    if (current == -1 && errno != 0) return fail_with_errno();
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(p.pid), current < 19 ? current + 1 : 19) != 0)
+        return fail_with_errno();
     return true;
 }
 

@@ -1,0 +1,45 @@
+// Input editing of one item part (for_edit_input.cpp).
+//
+// for__edit_input converts one input field into one item part with the data
+// edit descriptor held in the format state. The caller has cut the field
+// from the record (commas, padding and the record end are its business) and
+// put the field's length into fs->w; the descriptor's code, d and scale
+// factor and the mode bits come from fs as the interpreter (or a
+// list-directed / namelist caller) left them. Nothing in fs is changed.
+//
+// Formatted READ calls it from its FmtOps::transfer; list-directed and
+// namelist input call it with a state they fill themselves:
+//
+//     fs->code = fc::kFwd; fs->w = length; fs->d = 0; fs->scale = 0;
+//     fs->flags = fmt::kBN | fmt::kInOnlyE ...;
+//     status_t s = for__edit_input(fs, text, &part);
+//
+// Returns 0, "input conversion error" (64; the item then holds what the
+// conversion left, 0 where a value did not fit), "format/variable-type
+// mismatch" (61) or "invalid argument to FORTRAN Run-Time Library" (48, a
+// code that is not a data edit descriptor). Any nonzero status ends the
+// statement. No allocation, no locale; no byte beyond part->length bytes at
+// part->address is ever written. For A the field may overlap the item.
+#pragma once
+#include <cstdint>
+
+#include "forrtl/fmt_interp.hpp"
+#include "forrtl/status.hpp"
+
+namespace tvkrmd::rtl {
+
+// Bits of FmtState::flags that only list-directed and namelist callers set.
+namespace fmt {
+inline constexpr uint32_t kInOnlyE = 1u << 14;            // only E/e begins a real's exponent
+inline constexpr uint32_t kInNoTrailingSign = 1u << 15;   // a sign after a real's digits is an error
+inline constexpr uint32_t kInReportOverflow = 1u << 16;   // real overflow is an error
+inline constexpr uint32_t kInScaleWithExp = 1u << 18;     // the scale factor applies with an exponent too
+inline constexpr uint32_t kInReportUnderflow = 1u << 19;  // real underflow is an error
+inline constexpr uint32_t kLogicalConstant = 1u << 26;    // the value is a logical constant
+}  // namespace fmt
+
+// Edits the field (fs->w characters at `field`) into `part` with the
+// descriptor fs->code.
+status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part);
+
+}  // namespace tvkrmd::rtl

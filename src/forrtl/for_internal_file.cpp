@@ -1,0 +1,176 @@
+// Internal files as record buffers: the CHARACTER variable (scalar, array or
+// section) or the byte array of an internal statement becomes a sequence of
+// records, one per element, that the transfer families read and write
+// through the unit's rec_buf .. rec_end like the records of an external file.
+//
+// Each record goes through a buffer of its own: input copies the element in
+// when the record is reached, output blanks the buffer and copies it back to
+// the element when the statement leaves the record. A strided section is
+// thus moved element by element at the element addresses its walk hands out;
+// its bytes are never treated as one run.
+#include <cstring>
+
+#include "forrtl/internal_file.hpp"
+#include "forrtl/lub.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr status_t kEndOfFileDuringRead = severe(24);
+constexpr status_t kTooManyRecords = severe(27);
+
+InternalFile *file_of(Lub *lub) { return static_cast<InternalFile *>(lub->int_desc); }
+
+bool is_character_array(const IoItem &item) {
+    return item.array.item_class == kItemCharArray || item.array.item_class == kItemCharSection;
+}
+
+// The record layout of the item: ENCODE/DECODE (a byte array) is one record
+// of its byte length; a CHARACTER array or section has one record per
+// element; anything else is one record of one element.
+bool layout_records(InternalFile *f) {
+    const IoItem &item = f->file;
+    if (item.type_code == kTypeInt1) {
+        const int64_t bytes_total = item.count * item.elem_size;
+        if (bytes_total > int64_t{UINT32_MAX}) return false;  // no record buffer of that size
+        f->record_length = static_cast<uint32_t>(bytes_total);
+        f->record_count = 1;
+        char *start = nullptr;
+        int64_t bytes = 0;
+        f->piecewise = !item_block(item, &start, &bytes);
+        return true;
+    }
+    f->record_length = static_cast<uint32_t>(item.elem_length);
+    if (is_character_array(item))
+        f->record_count = item.elem_length > 0 ? item.count : 0;
+    else
+        f->record_count = item.count > 0 ? 1 : 0;
+    f->piecewise = false;
+    return true;
+}
+
+// Whole-item copies for the piecewise record, element by element.
+void gather_piecewise(InternalFile *f) {
+    ElementWalk walk;
+    walk_start(&walk, f->file);
+    char *to = f->record;
+    for (char *element; walk_next(&walk, &element); to += f->file.elem_size)
+        std::memcpy(to, element, static_cast<size_t>(f->file.elem_size));
+}
+
+void scatter_piecewise(InternalFile *f) {
+    ElementWalk walk;
+    walk_start(&walk, f->file);
+    const char *from = f->record;
+    for (char *element; walk_next(&walk, &element); from += f->file.elem_size)
+        std::memcpy(element, from, static_cast<size_t>(f->file.elem_size));
+}
+
+void scatter_current(InternalFile *f) {
+    if (!f->dirty) return;
+    f->dirty = false;
+    if (f->piecewise)
+        scatter_piecewise(f);
+    else if (f->home)
+        std::memcpy(f->home, f->record, f->record_length);
+}
+
+void point_at_record(Lub *lub, InternalFile *f) {
+    lub->rec_buf = f->record;
+    lub->rec_pos = f->record;
+    lub->rec_start = f->record;
+    lub->rec_end = f->record + (f->record_index < f->record_count ? f->record_length : 0);
+    lub->rec_hwm = 0;
+}
+
+// Makes record f->record_index current: input copies it in, output blanks it.
+void enter_record(Lub *lub, InternalFile *f) {
+    if (f->piecewise) {
+        f->home = nullptr;
+    } else {
+        char *element = nullptr;
+        f->home = walk_next(&f->walk, &element) ? element : nullptr;
+    }
+    if (f->output) {
+        std::memset(f->record, ' ', f->record_length);
+        f->dirty = true;
+    } else if (f->piecewise) {
+        gather_piecewise(f);
+    } else if (f->home) {
+        std::memcpy(f->record, f->home, f->record_length);
+    }
+    point_at_record(lub, f);
+}
+
+status_t get_record_buffer(InternalFile *f) {
+    f->record = f->inline_record;
+    if (f->record_length <= sizeof f->inline_record) return kSuccess;
+    char *buffer = nullptr;
+    status_t st = get_vm(f->record_length, &buffer);
+    if (st != kSuccess) return st;
+    f->copied_buffer = buffer;
+    f->flags |= kInternalOwnsCopy;
+    f->record = buffer;
+    return kSuccess;
+}
+
+}  // namespace
+
+status_t for__internal_open(Lub *lub, const IoItem &item, bool output, const char *name) {
+    InternalFile *f = file_of(lub);
+    f->file = item;
+    f->output = output;
+    f->dirty = false;
+    f->open = true;
+    f->home = nullptr;
+    f->record_index = 0;
+    lub->file_name = const_cast<char *>(name);
+    lub->file_name_len = static_cast<uint16_t>(std::strlen(name));
+    lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull;
+
+    status_t st = layout_records(f) ? get_record_buffer(f) : kStatusNoMemory;
+    if (st != kSuccess) {
+        f->record_count = 0;
+        f->record = f->inline_record;
+        point_at_record(lub, f);
+        return st;
+    }
+    walk_start(&f->walk, f->file);
+    if (f->record_count == 0) {
+        point_at_record(lub, f);
+        return output ? kSuccess : kEndOfFileDuringRead;
+    }
+    enter_record(lub, f);
+    return kSuccess;
+}
+
+status_t for__internal_next_record(Lub *lub, bool output) {
+    InternalFile *f = file_of(lub);
+    if (output) scatter_current(f);
+    if (f->record_index < f->record_count) ++f->record_index;
+    if (f->record_index >= f->record_count) {
+        point_at_record(lub, f);
+        return output ? kTooManyRecords : kEndOfFileDuringRead;
+    }
+    enter_record(lub, f);
+    return kSuccess;
+}
+
+void for__internal_close(Lub *lub, bool output) {
+    InternalFile *f = file_of(lub);
+    if (!f || !f->open) return;
+    if (output) scatter_current(f);
+    f->open = false;
+    if (f->flags & kInternalOwnsCopy) {
+        for_deallocate(f->copied_buffer);
+        f->copied_buffer = nullptr;
+        f->flags &= ~kInternalOwnsCopy;
+    }
+    f->record = f->inline_record;
+    f->record_index = f->record_count;
+    point_at_record(lub, f);
+}
+
+}  // namespace tvkrmd::rtl

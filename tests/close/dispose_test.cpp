@@ -1,0 +1,169 @@
+// The PRINT and SUBMIT dispositions: the file reaches the started program
+// as one argument (never through shell text), PRINT waits and keeps the
+// file when the print failed, SUBMIT does not wait.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "close_support.hpp"
+
+namespace tvkrmd::test {
+namespace {
+
+using namespace tvkrmd::rtl;
+
+// A name a shell would split, expand and run parts of.
+const char kAwkwardName[] = "my file; $(touch pwned) 'q\" `x`.dat";
+
+struct PrintDevice {
+    explicit PrintDevice(const std::string &value) { ::setenv("FOR_DEFAULT_PRINT_DEVICE", value.c_str(), 1); }
+    ~PrintDevice() { ::unsetenv("FOR_DEFAULT_PRINT_DEVICE"); }
+};
+
+ChildOptions print_device_options(const std::string &program) {
+    ChildOptions options;
+    options.env = {{"FOR_DEFAULT_PRINT_DEVICE", program}};
+    return options;
+}
+
+bool wait_for(const std::function<bool()> &done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct PrintCase {
+    const char *name;
+    const char *status;
+    int program_status;  // exit status of the print program; -1: no such program
+    uint32_t stale_os_error;  // left in the unit by an earlier failure
+    int32_t result;
+    bool file_kept;
+    bool printed;
+};
+
+class Print : public ::testing::TestWithParam<PrintCase> {};
+
+TEST_P(Print, RunsTheDeviceProgramWithTheFileAsOneArgument) {
+    const PrintCase &c = GetParam();
+    TempDir dir;
+    std::string record = dir.file("argv.txt");
+    std::string program = c.program_status < 0 ? dir.file("no-such-program") : recorder(dir, record, c.program_status);
+    PrintDevice device(program);
+    Connection conn;
+    conn.path = dir.file(kAwkwardName);
+    ASSERT_TRUE(connect(conn));
+    with_unit(conn.unit, [&](Lub *lub) { lub->os_error = c.stale_os_error; });
+    ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+    EXPECT_EQ(close_with(conn.unit, c.status), c.result);
+    EXPECT_EQ(exists(conn.path), c.file_kept);
+    // Waited for: the program has finished when CLOSE returns.
+    EXPECT_EQ(read_file(record), c.printed ? conn.path + "\n" : "");
+    EXPECT_FALSE(exists(dir.file("pwned")));
+    ASSERT_EQ(::chdir("/"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, Print,
+    ::testing::Values(PrintCase{"Print", "PRINT", 0, 0, 0, true, true},
+                      PrintCase{"PrintDelete", "PRINT/DELETE", 0, 0, 0, false, true},
+                      PrintCase{"PrintDeleteAfterAnEarlierOsError", "PRINT/DELETE", 0, 5, 0, false, true},
+                      PrintCase{"PrintDeleteFailedPrintKeepsTheFile", "PRINT/DELETE", 3, 0, 5, true, true},
+                      PrintCase{"PrintNoProgramIsCloseError", "PRINT", -1, 0, 28, true, false},
+                      PrintCase{"PrintDeleteNoProgramKeepsTheFile", "PRINT/DELETE", -1, 0, 5, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Print, RelativeNameIsNotLookedUpOnPath) {
+    TempDir dir;
+    std::string record = dir.file("argv.txt");
+    PrintDevice device(recorder(dir, record));
+    ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+    Connection conn;
+    conn.path = "-rf";  // would be an option without its "./"
+    ASSERT_TRUE(connect(conn));
+    EXPECT_EQ(close_with(conn.unit, "PRINT/DELETE"), 0);
+    EXPECT_EQ(read_file(record), "./-rf\n");
+    EXPECT_FALSE(exists(dir.file("-rf")));
+    ASSERT_EQ(::chdir("/"), 0);
+}
+
+TEST(Print, ToADeviceCopiesTheFile) {
+    TempDir dir;
+    PrintDevice device("nul");
+    Connection conn;
+    conn.path = dir.file("a.dat");
+    ASSERT_TRUE(connect(conn));
+    EXPECT_EQ(close_with(conn.unit, "PRINT/DELETE"), 0);
+    EXPECT_FALSE(exists(conn.path));
+}
+
+TEST(Print, FailedPrintWithoutIostatIsAnInformationAndTheProgramGoesOn) {
+    TempDir dir;
+    std::string path = dir.file("a.dat");
+    std::string program = recorder(dir, dir.file("argv.txt"), 1);
+    ChildResult r = run_in_child(
+        [&] {
+            Connection conn;
+            conn.path = path;
+            if (!connect(conn)) _exit(90);
+            int32_t result = close_with(conn.unit, "PRINT/DELETE", 0);
+            std::printf("returned %d\n", result);
+        },
+        print_device_options(program));
+    EXPECT_EQ(r.err,
+              "forrtl: info (5): requested disposition modified, file not deleted, unit 10, file \"Unknown\"\r\n");
+    EXPECT_EQ(r.out, "returned 5\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(exists(path));
+}
+
+TEST(Submit, RunsTheFileAsACommandFileWithoutWaiting) {
+    struct Case {
+        const char *status;
+        bool deleted;
+    };
+    for (const Case &c : {Case{"SUBMIT", false}, Case{"SUBMIT/DELETE", true}}) {
+        TempDir dir;
+        std::string done = dir.file("done.txt");
+        std::string gate = dir.file("gate");
+        Connection conn;
+        conn.path = dir.file(kAwkwardName);
+        // The command file waits for the gate: CLOSE must return before it ends.
+        conn.content = "while [ ! -e '" + gate + "' ]; do sleep 0.01; done\necho ran $(nice) > '" + done + "'\n";
+        ASSERT_TRUE(connect(conn));
+        ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+        EXPECT_EQ(close_with(conn.unit, c.status), 0) << c.status;
+        EXPECT_FALSE(exists(done)) << c.status;
+        write_file(gate, "");
+        // It runs one step below our priority.
+        const std::string expected = "ran " + std::to_string(::getpriority(PRIO_PROCESS, 0) + 1) + "\n";
+        EXPECT_TRUE(wait_for([&] { return read_file(done) == expected; })) << c.status << read_file(done);
+        if (c.deleted)
+            EXPECT_TRUE(wait_for([&] { return !exists(conn.path); })) << c.status;
+        else
+            EXPECT_TRUE(exists(conn.path)) << c.status;
+        EXPECT_FALSE(exists(dir.file("pwned"))) << c.status;
+        ASSERT_EQ(::chdir("/"), 0);
+    }
+}
+
+TEST(Submit, FailingCommandFileIsNotDeleted) {
+    TempDir dir;
+    Connection conn;
+    conn.path = dir.file("job.sh");
+    conn.content = "echo started > '" + dir.file("started") + "'\nexit 4\n";
+    ASSERT_TRUE(connect(conn));
+    EXPECT_EQ(close_with(conn.unit, "SUBMIT/DELETE"), 0);
+    EXPECT_TRUE(wait_for([&] { return exists(dir.file("started")); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(exists(conn.path));
+}
+
+}  // namespace
+}  // namespace tvkrmd::test
