@@ -1,0 +1,440 @@
+// The value scanner of list-directed input: separators, record ends, null
+// values, repeat counts, quoted strings across records, complex values and
+// the tokens of numbers, logicals and undelimited strings.
+//
+// Separator rule: after a value, blanks are skipped; a comma there is the
+// value's separator. When the record ends first, the record end is the
+// separator and a comma that begins the next record (after blanks) belongs to
+// it too. Any further comma before the next value is a null value. The
+// separator after a value is only looked for when the next value is needed,
+// so that a statement never reads a record it has no use for.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "forrtl/internal_file.hpp"
+#include "forrtl/list_input.hpp"
+#include "forrtl/record_io.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
+
+namespace tvkrmd::rtl::lis {
+namespace {
+
+// ---- character classes ------------------------------------------------------
+
+enum : uint16_t {
+    kBlank = 1,       // skipped between values: blank, tab, LF
+    kEndsToken = 2,   // ends a numeric or logical token: blanks, ',', '/', ')', '*'
+    kEndsString = 4,  // ends an undelimited string: blanks, ',', '/', NUL
+    kFollows = 8,     // may follow a closing delimiter or parenthesis: blanks, ',', '/'
+    kDigit = 16,
+    kExponent = 32,   // D, E, Q in either case
+    kPoint = 64,
+    kSign = 128,
+    kOther = 256,     // any other character that does not end a token
+};
+constexpr unsigned kExponentShift = 5;
+constexpr unsigned kPointShift = 6;
+
+constexpr std::array<uint16_t, 256> make_classes() {
+    std::array<uint16_t, 256> t{};
+    for (auto &c : t) c = kOther;
+    for (unsigned char c : {' ', '\t', '\n'}) t[c] = kBlank | kEndsToken | kEndsString | kFollows;
+    for (unsigned char c : {',', '/'}) t[c] = kEndsToken | kEndsString | kFollows;
+    t[')'] = kEndsToken;
+    t['*'] = kEndsToken;
+    t[0] = kEndsString | kOther;
+    for (unsigned char c = '0'; c <= '9'; ++c) t[c] = kDigit;
+    for (unsigned char c : {'D', 'E', 'Q', 'd', 'e', 'q'}) t[c] = kExponent;
+    t['.'] = kPoint;
+    t['+'] = kSign;
+    t['-'] = kSign;
+    return t;
+}
+
+constexpr std::array<uint16_t, 256> kClass = make_classes();
+
+inline uint16_t class_of(char c) { return kClass[static_cast<unsigned char>(c)]; }
+
+// Eight bytes at a time where the record has them (the host is
+// little-endian, so the first byte is the lowest).
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighs = 0x8080808080808080u;
+
+inline uint64_t load8(const char *p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of the first byte below '0' is the lowest high bit set:
+// every character that ends a token or an undelimited string is below '0'.
+inline uint64_t below_zero_digit(uint64_t word) { return (word - kOnes * '0') & ~word & kHighs; }
+
+// High bits of the bytes that are not blanks (exact in every byte).
+inline uint64_t not_blank(uint64_t word) {
+    const uint64_t x = word ^ (kOnes * ' ');
+    return (((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
+inline unsigned first_byte(uint64_t mask) { return static_cast<unsigned>(std::countr_zero(mask)) / 8; }
+
+// The first character in [p, end) of a class in `stop` (which holds only
+// characters below '0'), or end.
+inline char *scan_to(char *p, const char *end, uint16_t stop) {
+    while (end - p >= 8) {
+        const uint64_t mask = below_zero_digit(load8(p));
+        if (mask == 0) {
+            p += 8;
+            continue;
+        }
+        p += first_byte(mask);
+        if (class_of(*p) & stop) return p;
+        ++p;  // a sign or a point
+    }
+    while (p < end && (class_of(*p) & stop) == 0) ++p;
+    return p;
+}
+
+// The first character in [p, end) that is not a blank, tab or LF, or end.
+inline char *skip_blank_run(char *p, const char *end) {
+    while (end - p >= 8) {
+        const uint64_t mask = not_blank(load8(p));
+        if (mask == 0) {
+            p += 8;
+            continue;
+        }
+        p += first_byte(mask);
+        if ((class_of(*p) & kBlank) == 0) return p;
+        ++p;  // a tab or LF
+    }
+    while (p < end && (class_of(*p) & kBlank)) ++p;
+    return p;
+}
+
+// The form of the token [start, stop) from the classes seen in it.
+inline NumericForm judge_form(const char *start, const char *stop, uint32_t seen, uint32_t points,
+                              uint32_t exponents) {
+    if (seen & kOther) {
+        const char *p = start;
+        if (p < stop && (class_of(*p) & kSign)) ++p;
+        const char c = p < stop ? *p : '\0';
+        return c == 'I' || c == 'i' || c == 'N' || c == 'n' ? kFormWord : kFormInvalid;
+    }
+    if (points > 1 || exponents > 1 || start == stop || (class_of(*start) & kExponent)) return kFormInvalid;
+    return points + exponents == 0 ? kFormInteger : kFormReal;
+}
+
+// Scans a numeric or logical token up to its terminator and judges its
+// numeric form on the way.
+inline char *scan_token(char *p, const char *end, NumericForm *form) {
+    char *start = p;
+    uint32_t seen = 0, points = 0, exponents = 0;
+    for (; p < end; ++p) {
+        const uint32_t c = class_of(*p);
+        if (c & kEndsToken) break;
+        seen |= c;
+        points += (c >> kPointShift) & 1;
+        exponents += (c >> kExponentShift) & 1;
+    }
+    *form = judge_form(start, p, seen, points, exponents);
+    return p;
+}
+
+// ---- state in the work block ------------------------------------------------
+//
+// family_a[0] scratch buffer, family_a[1] text of the repeated value,
+// family_a[2] repeat uses left, family_b[0] its length, family_b[1] its real
+// part length; flags bits 0-2 its kind, bits 4-6 its numeric form, bit 3 a
+// separator is owed.
+
+constexpr uint32_t kKindMask = 0x7;
+constexpr uint32_t kNeedSeparator = 1u << 3;
+constexpr unsigned kFormShift = 4;
+constexpr uint32_t kFormMask = 0x7u << kFormShift;
+
+char *scratch_of(const StmtWork *work) { return reinterpret_cast<char *>(work->family_a[0]); }
+
+status_t ensure_scratch(StmtWork *work, char **out) {
+    char *buffer = scratch_of(work);
+    if (!buffer) {
+        if (status_t st = get_vm(kScratchSize, &buffer)) return st;
+        work->family_a[0] = reinterpret_cast<uintptr_t>(buffer);
+    }
+    *out = buffer;
+    return kSuccess;
+}
+
+void save_repeat(StmtWork *work, const Value &value, uint32_t uses_left) {
+    work->family_a[1] = reinterpret_cast<uintptr_t>(value.text);
+    work->family_a[2] = uses_left;
+    work->family_b[0] = static_cast<uint32_t>(value.length);
+    work->family_b[1] = static_cast<uint32_t>(value.real_length);
+    work->flags = (work->flags & ~(kKindMask | kFormMask)) | value.kind | (value.form << kFormShift);
+}
+
+void load_repeat(const StmtWork *work, Value *value) {
+    value->kind = static_cast<ValueKind>(work->flags & kKindMask);
+    value->form = static_cast<NumericForm>((work->flags & kFormMask) >> kFormShift);
+    value->text = reinterpret_cast<const char *>(work->family_a[1]);
+    value->length = static_cast<int32_t>(work->family_b[0]);
+    value->real_length = static_cast<int32_t>(work->family_b[1]);
+}
+
+// ---- the record cursor ------------------------------------------------------
+
+struct Scan {
+    Lub *lub;
+    StmtWork *work;
+    char *p;
+    char *end;
+
+    status_t next_record() {
+        lub->rec_pos = p;
+        status_t st;
+        if (lub->unit_number == kUnitInternal) {
+            st = for__internal_next_record(lub, false);
+        } else {
+            st = for__get_record(lub);
+            if (st == kSuccess) ++lub->rec_number;
+        }
+        p = lub->rec_pos;
+        end = lub->rec_end;
+        work->flags |= kWorkRecordFresh;
+        return st;
+    }
+
+    void skip_blanks() { p = skip_blank_run(p, end); }
+
+    // Skips blanks and record ends up to the next character.
+    status_t skip_to_character() {
+        for (;;) {
+            skip_blanks();
+            if (p < end) return kSuccess;
+            if (status_t st = next_record()) return st;
+        }
+    }
+
+    void owe_separator() { work->flags |= kNeedSeparator; }
+};
+
+// Text copied into the scratch buffer, with the length limit checked before
+// anything is stored.
+struct Copy {
+    char *buffer = nullptr;
+    int32_t length = 0;
+
+    status_t append(StmtWork *work, const char *from, ptrdiff_t count) {
+        if (count > kMaxValueLength - length) return kSyntaxError;
+        if (!buffer) {
+            if (status_t st = ensure_scratch(work, &buffer)) return st;
+        }
+        std::memcpy(buffer + length, from, static_cast<size_t>(count));
+        length += static_cast<int32_t>(count);
+        return kSuccess;
+    }
+};
+
+// ---- value forms ------------------------------------------------------------
+
+// A quoted string: a doubled delimiter stands for one, and the string goes on
+// over record ends with nothing inserted for them. Stays in the record unless
+// it has to be copied.
+status_t scan_quoted(Scan &s, Value *value) {
+    const char delimiter = *s.p++;
+    char *piece = s.p;
+    Copy copy;
+    bool copying = false;
+    for (;;) {
+        auto *close = static_cast<char *>(std::memchr(s.p, delimiter, static_cast<size_t>(s.end - s.p)));
+        if (close && close + 1 < s.end && close[1] == delimiter) {
+            if (status_t st = copy.append(s.work, piece, close + 1 - piece)) return st;
+            copying = true;
+            s.p = close + 2;
+            piece = s.p;
+            continue;
+        }
+        if (close) {
+            if (copying) {
+                if (status_t st = copy.append(s.work, piece, close - piece)) return st;
+                *value = {kValueQuoted, kFormUnchecked, copy.buffer, copy.length, 0};
+            } else {
+                if (close - piece > kMaxValueLength) return kSyntaxError;
+                *value = {kValueQuoted, kFormUnchecked, piece, static_cast<int32_t>(close - piece), 0};
+            }
+            s.p = close + 1;
+            if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kSyntaxError;
+            s.owe_separator();
+            return kSuccess;
+        }
+        if (status_t st = copy.append(s.work, piece, s.end - piece)) return st;
+        copying = true;
+        if (status_t st = s.next_record()) return st;
+        piece = s.p;
+    }
+}
+
+// One part of a complex value, copied after what the copy holds.
+status_t scan_complex_part(Scan &s, Copy &copy) {
+    if (status_t st = s.skip_to_character()) return st;
+    char *start = s.p;
+    NumericForm form;
+    char *stop = scan_token(start, s.end, &form);
+    if (form == kFormInvalid) return kSyntaxError;
+    if (status_t st = copy.append(s.work, start, stop - start)) return st;
+    s.p = stop;
+    return kSuccess;
+}
+
+status_t expect(Scan &s, char c) {
+    if (status_t st = s.skip_to_character()) return st;
+    if (*s.p != c) return kSyntaxError;
+    ++s.p;
+    return kSuccess;
+}
+
+// "(" real "," imaginary ")", with blanks and record ends around the parts.
+status_t scan_complex(Scan &s, Value *value) {
+    ++s.p;
+    Copy copy;
+    if (status_t st = scan_complex_part(s, copy)) return st;
+    const int32_t real_length = copy.length;
+    if (status_t st = expect(s, ',')) return st;
+    if (status_t st = scan_complex_part(s, copy)) return st;
+    if (status_t st = expect(s, ')')) return st;
+    if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kSyntaxError;
+    *value = {kValueComplex, kFormReal, copy.buffer, copy.length, real_length};
+    s.owe_separator();
+    return kSuccess;
+}
+
+status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat);
+
+// "r*value" or "r*" (r null values); digits is the text before the '*'.
+status_t scan_repeat(Scan &s, ItemWants wants, const char *digits, char *star, Value *value) {
+    if (digits == star) return kSyntaxError;
+    uint64_t count = 0;
+    for (const char *d = digits; d < star; ++d) {
+        if ((class_of(*d) & kDigit) == 0) return kSyntaxError;
+        count = count * 10 + static_cast<uint64_t>(*d - '0');
+        if (count > 0x7FFFFFFFu) return kConversionError;
+    }
+    if (count == 0) return kSyntaxError;
+    s.p = star + 1;
+    if (s.p == s.end || (class_of(*s.p) & kFollows)) {
+        // r null values; a comma right after them is their separator.
+        *value = {kValueNull, kFormUnchecked, nullptr, 0, 0};
+        if (s.p < s.end && *s.p == ',') ++s.p;
+        else s.owe_separator();
+    } else if (status_t st = scan_form(s, wants, value, true)) {
+        return st;
+    }
+    save_repeat(s.work, *value, static_cast<uint32_t>(count - 1));
+    return kSuccess;
+}
+
+// A value that begins at s.p (not a separator) in the form the item reads.
+status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat) {
+    const char first = *s.p;
+    if (first == '\'' || first == '"') return scan_quoted(s, value);
+    char *start = s.p;
+    if (wants.character && wants.standard) {
+        // An undelimited string, unless the digits that begin it are a repeat count.
+        if (class_of(first) & kDigit) {
+            char *d = start;
+            while (d < s.end && (class_of(*d) & kDigit)) ++d;
+            if (d < s.end && *d == '*') {
+                if (after_repeat) return kSyntaxError;
+                return scan_repeat(s, wants, start, d, value);
+            }
+        }
+        char *stop = scan_to(start, s.end, kEndsString);
+        if (stop == start || stop - start > kMaxValueLength) return kSyntaxError;
+        *value = {kValueUndelimited, kFormUnchecked, start, static_cast<int32_t>(stop - start), 0};
+        s.p = stop;
+        s.owe_separator();
+        return kSuccess;
+    }
+    if (first == '(') return scan_complex(s, value);
+    // The token's numeric form is judged when an item needs it: the common
+    // forms are checked on the way by the conversions themselves.
+    char *stop = scan_to(start, s.end, kEndsToken);
+    if (stop < s.end && *stop == '*') {
+        if (after_repeat) return kSyntaxError;
+        return scan_repeat(s, wants, start, stop, value);
+    }
+    if (stop == start || (stop < s.end && *stop == ')') || stop - start > kMaxValueLength) return kSyntaxError;
+    const auto length = static_cast<int32_t>(stop - start);
+    if (looks_logical(start, length)) *value = {kValueLogical, kFormUnchecked, start, length, 0};
+    else *value = {kValueNumeric, kFormUnchecked, start, length, 0};
+    s.p = stop;
+    s.owe_separator();
+    return kSuccess;
+}
+
+status_t take_value(Scan &s, ItemWants wants, Value *value) {
+    if (s.work->flags & kNeedSeparator) {
+        s.work->flags &= ~kNeedSeparator;
+        s.skip_blanks();
+        if (s.p == s.end) {
+            if (status_t st = s.skip_to_character()) return st;
+        }
+        if (*s.p == ',') ++s.p;
+    }
+    if (status_t st = s.skip_to_character()) return st;
+    s.work->flags &= ~kWorkRecordFresh;
+    const char first = *s.p;
+    if (first == ',') {
+        ++s.p;
+        *value = {kValueNull, kFormUnchecked, nullptr, 0, 0};
+        return kSuccess;
+    }
+    if (first == '/') {
+        s.work->flags |= kWorkOver;
+        *value = {kValueNull, kFormUnchecked, nullptr, 0, 0};
+        return kSuccess;
+    }
+    return scan_form(s, wants, value, false);
+}
+
+}  // namespace
+
+bool looks_logical(const char *text, int32_t length) {
+    if (length <= 0) return false;
+    char c = text[0];
+    if (c == '.') {
+        if (length < 2) return false;
+        c = text[1];
+    }
+    return c == 'T' || c == 't' || c == 'F' || c == 'f';
+}
+
+NumericForm numeric_form(const char *text, int32_t length) {
+    NumericForm form;
+    const char *stop = scan_token(const_cast<char *>(text), text + length, &form);
+    return stop == text + length ? form : kFormInvalid;
+}
+
+void scan_start(StmtWork *work) { work->flags |= kWorkRecordFresh; }
+
+status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value) {
+    if (work->family_a[2] > 0) {
+        --work->family_a[2];
+        load_repeat(work, value);
+        return kSuccess;
+    }
+    Scan s{lub, work, lub->rec_pos, lub->rec_end};
+    status_t st = take_value(s, wants, value);
+    lub->rec_pos = s.p;
+    return st;
+}
+
+void scan_end(StmtWork *work) {
+    if (char *buffer = scratch_of(work)) {
+        for_deallocate(buffer);
+        work->family_a[0] = 0;
+    }
+}
+
+}  // namespace tvkrmd::rtl::lis

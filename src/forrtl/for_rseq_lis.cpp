@@ -1,0 +1,145 @@
+// List-directed READ: the sequential entries (READ (u,*), READ *) and the
+// internal-file entries (READ (c,*)). The frame does acquisition, checks, the
+// walk of the list and completion; this module positions the first record,
+// asks the scanner for one value per element and assigns it.
+#include <cstring>
+
+#include "forrtl/desc_item.hpp"
+#include "forrtl/diags.hpp"
+#include "forrtl/internal_file.hpp"
+#include "forrtl/list_input.hpp"
+#include "forrtl/lub_table.hpp"
+#include "forrtl/record_io.hpp"
+#include "forrtl/stmt_frame.hpp"
+#include "tvkrmd/io_list_input.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr uint32_t bit(unsigned n) { return 1u << n; }
+
+constexpr char kInternalName[] = "Internal List-Directed Read";
+
+constexpr StatementFamily kListRead{kStmtRead,
+                                    Access::Sequential,
+                                    OpenStatus::Old,
+                                    Form::Formatted,
+                                    check::kKeyedDirect | check::kNotDirect | check::kFormatted,
+                                    0};
+
+bool is_internal(const Lub *lub) { return lub->unit_number == kUnitInternal; }
+
+// Releases what the statement holds besides the unit: the scratch buffer and
+// an internal file's work buffer.
+void end_statement_storage(Lub *lub, StmtWork *work) {
+    lis::scan_end(work);
+    if (is_internal(lub)) for__internal_close(lub, false);
+}
+
+// One element: 0 with the element assigned or left alone (a null value, a
+// slash), or the status that ends the statement.
+inline status_t read_element(Lub *lub, StmtWork *work, lis::ItemWants wants, const IoItem &item, char *element) {
+    lis::Value value;
+    status_t st = lis::next_value(lub, work, wants, &value);
+    if (st != kSuccess || value.kind == lis::kValueNull) return st;
+    return lis::assign_value(value, item, element, wants.standard);
+}
+
+status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+    // An item passed by value has no storage to read into.
+    if (item.by_value) return kStatusInvalidArgument;
+    const lis::ItemWants wants{is_character_type(item.type_code), (lub->flags2 & f2::kStandardMode) != 0};
+    status_t st = kSuccess;
+    if (!is_array_class(item.array.item_class)) {
+        st = read_element(lub, work, wants, item, item.address);
+    } else {
+        ElementWalk walk;
+        walk_start(&walk, item);
+        char *element = nullptr;
+        while (st == kSuccess && (work->flags & kWorkOver) == 0 && walk_next(&walk, &element))
+            st = read_element(lub, work, wants, item, element);
+    }
+    if (st != kSuccess) end_statement_storage(lub, work);
+    return st;
+}
+
+// After the last item the rest of the record is ignored.
+status_t finish_read(Lub *lub, StmtWork *work) {
+    end_statement_storage(lub, work);
+    return kSuccess;
+}
+
+constexpr TransferOps kListReadOps{read_item, finish_read};
+
+// The first record of an external READ: a terminal record read earlier and
+// left pending is used again, otherwise the next record is read.
+status_t first_record(Lub *lub) {
+    SharedFile *shared = lub->console;
+    if (shared && shared->input_pending) {
+        shared->input_pending = 0;
+        lub->rec_pos = lub->rec_start;
+        return kSuccess;
+    }
+    if (status_t st = for__get_record(lub)) return st;
+    ++lub->rec_number;
+    lub->flags2 &= ~(f2::kRecordInProgress | bit(26));
+    return kSuccess;
+}
+
+// Per-statement and connection options of an internal READ: its unit block
+// is new for every statement.
+void internal_options(Lub *lub, uint32_t ctl) {
+    lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull;
+    lub->file_name = const_cast<char *>(kInternalName);
+    lub->file_name_len = sizeof kInternalName - 1;
+    if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
+    if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
+    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
+    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
+    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers | bit(13);
+    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
+}
+
+}  // namespace
+}  // namespace tvkrmd::rtl
+
+using namespace tvkrmd;
+using namespace tvkrmd::rtl;
+
+TVKRMD_API int32_t for_read_seq_lis(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                                    const uint32_t *args) {
+    Lub *lub = nullptr;
+    int32_t result = 0;
+    if (!stmt_prologue(sb, unit, ctl, kListRead, 0, &lub, &result)) return result;
+    if (status_t st = first_record(lub)) return stmt_fail(lub, st, st, kIoRelease);
+    lis::scan_start(stmt_work(lub));
+    return stmt_transfer(sb, desc, args, kListReadOps);
+}
+
+TVKRMD_API int32_t for_read_seq_lis_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return stmt_transfer(sb, desc, args, kListReadOps);
+}
+
+TVKRMD_API int32_t for_read_int_lis(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args) {
+    Lub *lub = nullptr;
+    if (status_t st = for_lub_acquire(kUnitInternal, &lub, sb, kStmtRead)) {
+        if ((ctl & 1u) == 0) for__signal_error(st, 2, kUnitInternal, "unknown");
+        return static_cast<int16_t>(fortran_number(st));
+    }
+    internal_options(lub, ctl);
+    stmt_clear_work(lub);
+    DescCursor cursor = desc_cursor(desc, args);
+    IoItem file;
+    status_t st = for__desc_item(&cursor, &file);
+    if (st == kSuccess) st = for__internal_open(lub, file, false, kInternalName);
+    if (st != kSuccess) {
+        for__internal_close(lub, false);
+        return stmt_fail(lub, st, st, kIoRelease);
+    }
+    lis::scan_start(stmt_work(lub));
+    return stmt_transfer(sb, cursor.desc, cursor.args, kListReadOps);
+}
+
+TVKRMD_API int32_t for_read_int_lis_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return stmt_transfer(sb, desc, args, kListReadOps);
+}
