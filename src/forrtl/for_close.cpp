@@ -329,6 +329,8 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
     if (lub->carriage == kCarriageFortran && lub->console != nullptr &&
         for__end_open_line(lub, true) != kSuccess)
         note(kCloseError);
+    // Records still gathered for a block write reach the file before it closes.
+    if (for__release_output(lub) != kSuccess) note(kCloseError);
     // Only FORMATTED units are given a shared file record; one found on
     // another unit is let go all the same.
     if (lub->console != nullptr) {

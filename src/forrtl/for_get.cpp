@@ -264,6 +264,7 @@ int32_t for__read_os(platform::handle_t handle, void *buffer, uint32_t size, uin
 
 status_t for__get_record(Lub *lub) {
     status_t s = write_owed_end_marker(lub);
+    if (!s) s = for__flush_output(lub);
     if (s) return s;
     s = settle_line_for_input(lub);
     if (s) return s;
@@ -289,6 +290,7 @@ status_t for__get_record(Lub *lub) {
 status_t for__get_direct(Lub *lub) {
     if (lub->rec_number < 1) return severe(25);
     if (lub->recl_bytes > lub->buf_size) return severe(22);
+    if (status_t s = for__flush_output(lub)) return s;
     // The read replaces the buffer's content: no read-ahead survives it.
     lub->rd_avail = 0;
     lub->next_rec = nullptr;
@@ -329,6 +331,7 @@ status_t for__reposition(Lub *lub, int64_t offset) {
         status_t s = for__end_open_line(lub, true);
         if (s) return s;
     }
+    if (status_t s = for__flush_output(lub)) return s;
     const bool buffered = (lub->flags1 & f1::kReadBufferValid) != 0;
     if (!buffered && offset == 0) return kSuccess;
     uint32_t unread = lub->rd_avail;

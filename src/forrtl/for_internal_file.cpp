@@ -30,15 +30,17 @@ bool is_character_array(const IoItem &item) {
 // The record layout of the item: ENCODE/DECODE (a byte array) is one record
 // of its byte length; a CHARACTER array or section has one record per
 // element; anything else is one record of one element.
-void layout_records(InternalFile *f) {
+bool layout_records(InternalFile *f) {
     const IoItem &item = f->file;
     if (item.type_code == kTypeInt1) {
-        f->record_length = static_cast<uint32_t>(item.count * item.elem_size);
+        const int64_t bytes_total = item.count * item.elem_size;
+        if (bytes_total > int64_t{UINT32_MAX}) return false;  // no record buffer of that size
+        f->record_length = static_cast<uint32_t>(bytes_total);
         f->record_count = 1;
         char *start = nullptr;
         int64_t bytes = 0;
         f->piecewise = !item_block(item, &start, &bytes);
-        return;
+        return true;
     }
     f->record_length = static_cast<uint32_t>(item.elem_length);
     if (is_character_array(item))
@@ -46,6 +48,7 @@ void layout_records(InternalFile *f) {
     else
         f->record_count = item.count > 0 ? 1 : 0;
     f->piecewise = false;
+    return true;
 }
 
 // Whole-item copies for the piecewise record, element by element.
@@ -127,14 +130,7 @@ status_t for__internal_open(Lub *lub, const IoItem &item, bool output, const cha
     lub->file_name_len = static_cast<uint16_t>(std::strlen(name));
     lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull;
 
-    layout_records(f);
-    if (item.count * static_cast<int64_t>(item.elem_size) > int64_t{UINT32_MAX}) {
-        f->record_count = 0;  // no record buffer of that size can be had
-        f->record = f->inline_record;
-        point_at_record(lub, f);
-        return kStatusNoMemory;
-    }
-    status_t st = get_record_buffer(f);
+    status_t st = layout_records(f) ? get_record_buffer(f) : kStatusNoMemory;
     if (st != kSuccess) {
         f->record_count = 0;
         f->record = f->inline_record;

@@ -13,6 +13,7 @@
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/open.hpp"
+#include "forrtl/record_io.hpp"
 #include "forrtl/termination.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
@@ -531,6 +532,9 @@ status_t connect(Core &c) {
         lub->flags1 |= f1::kSeekable;
     else
         lub->flags1 &= ~f1::kSeekable;
+    // Sequential output to a disk file opened by name is written in blocks;
+    // terminals, pipes and the standard handles see every record at once.
+    lub->wb_capacity = (by_name && type == pf::kFileTypeDisk && !direct(lub)) ? kWriteBehindSize : 0;
     late_carriage(c, type == pf::kFileTypeChar);
     grow_record_capacity(c);
     if (formatted(lub)) {

@@ -12,6 +12,7 @@
 
 #include "forrtl/record_io.hpp"
 #include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
 #include "platform/platform.hpp"
 
 namespace tvkrmd::rtl {
@@ -36,8 +37,11 @@ bool compat_fixed(const Lub *lub) {
            (lub->flags1 & f1::kDirect);
 }
 
+// Only a standard handle needs the look-up (a system call): a record for a
+// file never pays for it.
 bool writes_to_stdout(const Lub *lub) {
-    return lub->os_handle == platform::get_std_handle(platform::StdStream::Output);
+    return platform::is_std_handle(lub->os_handle) &&
+           lub->os_handle == platform::get_std_handle(platform::StdStream::Output);
 }
 
 // Bytes of framing in front of the data area: the VARIABLE length word, or
@@ -89,6 +93,24 @@ bool ensure_capacity(Lub *lub, uint64_t needed) {
 status_t write_failed(Lub *lub) {
     lub->os_error = platform::last_error();
     return severe(38);
+}
+
+// Writes bytes of the unit's file: through the write-behind block when the
+// unit has one, else at once with one raw write.
+status_t emit(Lub *lub, const char *bytes, uint32_t count) {
+    if (lub->wb_capacity == 0) return for__write_os(lub->os_handle, bytes, count) < 0 ? write_failed(lub) : kSuccess;
+    if (lub->wb_used + uint64_t(count) > lub->wb_capacity) {
+        if (status_t s = for__flush_output(lub)) return s;
+    }
+    if (!lub->wb_buf && count < lub->wb_capacity) {
+        // Without storage for the block, records are written one by one.
+        if (get_vm(lub->wb_capacity, &lub->wb_buf) != kSuccess) lub->wb_capacity = 0;
+    }
+    if (lub->wb_capacity == 0 || count >= lub->wb_capacity)
+        return for__write_os(lub->os_handle, bytes, count) < 0 ? write_failed(lub) : kSuccess;
+    std::memcpy(lub->wb_buf + lub->wb_used, bytes, count);
+    lub->wb_used += count;
+    return kSuccess;
 }
 
 // What FORTRAN carriage control does around one record.
@@ -189,7 +211,7 @@ status_t settle_line_for_list(Lub *lub) {
     if (!sf || !(sf->line_open || sf->prompt_pending)) return kSuccess;
     if (!(sf->after_text && writes_to_stdout(lub))) {
         const char lf = kLf;
-        if (for__write_os(lub->os_handle, &lf, 1) < 0) return write_failed(lub);
+        if (status_t s = emit(lub, &lf, 1)) return s;
         lub->flags1 &= ~f1::kNoWriteSinceEof;
         lub->file_position += 1;
     }
@@ -268,8 +290,25 @@ status_t finish_frame(Lub *lub, Frame &f, uint32_t *first, uint32_t *count) {
 status_t for__truncate_if_asked(Lub *lub) {
     if (!(lub->flags1 & f1::kTruncateAfterWrite)) return kSuccess;
     lub->flags1 &= ~f1::kTruncateAfterWrite;
+    if (status_t s = for__flush_output(lub)) return s;
     if (!platform::set_end_of_file(lub->os_handle)) return write_failed(lub);
     return kSuccess;
+}
+
+status_t for__flush_output(Lub *lub) {
+    if (lub->wb_used == 0) return kSuccess;
+    const uint32_t count = lub->wb_used;
+    lub->wb_used = 0;
+    if (for__write_os(lub->os_handle, lub->wb_buf, count) < 0) return write_failed(lub);
+    return kSuccess;
+}
+
+status_t for__release_output(Lub *lub) {
+    status_t s = for__flush_output(lub);
+    if (lub->wb_buf) for_deallocate(lub->wb_buf);
+    lub->wb_buf = nullptr;
+    lub->wb_capacity = 0;
+    return s;
 }
 
 void for__set_os_write_observer(OsWriteObserver observer) { g_write_observer = observer; }
@@ -282,7 +321,7 @@ int32_t for__write_os(platform::handle_t handle, const void *bytes, uint32_t cou
 }
 
 status_t for__write_bytes(Lub *lub, const void *bytes, uint32_t count) {
-    if (for__write_os(lub->os_handle, bytes, count) < 0) return write_failed(lub);
+    if (status_t s = emit(lub, static_cast<const char *>(bytes), count)) return s;
     lub->flags1 &= ~f1::kNoWriteSinceEof;
     lub->file_position += count;
     return kSuccess;
@@ -345,7 +384,8 @@ status_t for__put_record(Lub *lub) {
     uint32_t count = 0;
     s = finish_frame(lub, frame, &first, &count);
     if (s) return s;
-    if (for__write_os(lub->os_handle, lub->rec_buf + first, count) < 0) return write_failed(lub);
+    s = emit(lub, lub->rec_buf + first, count);
+    if (s) return s;
     lub->flags1 &= ~f1::kNoWriteSinceEof;
     lub->file_position += count;
 
@@ -376,6 +416,7 @@ status_t for__put_direct(Lub *lub) {
         end[-1] = kLf;
     }
     const int64_t offset = int64_t(lub->rec_number - 1) * int64_t(lub->recl_bytes);
+    if (status_t s = for__flush_output(lub)) return s;
     if (!platform::set_file_pointer(lub->os_handle, offset, platform::SeekFrom::Begin, nullptr))
         return write_failed(lub);
     // A direct write replaces whatever sequential read-ahead the buffer held.
@@ -403,8 +444,9 @@ status_t for__end_open_line(Lub *lub, bool include_prompt) {
     if (sf->line_open || (include_prompt && sf->prompt_pending)) {
         Lub *owner = sf->line_owner ? sf->line_owner : lub;
         const char lf = kLf;
-        if (for__write_os(owner->os_handle, &lf, 1) < 0) {
-            s = write_failed(lub);
+        s = emit(owner, &lf, 1);
+        if (s) {
+            lub->os_error = owner->os_error;
         } else {
             owner->flags1 &= ~f1::kNoWriteSinceEof;
             owner->file_position += 1;

@@ -118,6 +118,22 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
     return true;
 }
 
+bool stmt_prologue_internal(uintptr_t *sb, uint32_t ctl, const StatementFamily &family, Lub **out,
+                            int32_t *result) {
+    Lub *lub = nullptr;
+    status_t st = for_lub_acquire(kUnitInternal, &lub, sb, family.stmt_code);
+    if (st != 0) {
+        if (!(ctl & bit(0))) for__signal_error(st, 2, kUnitInternal, "unknown");
+        *result = static_cast<int16_t>(fortran_number(st));
+        return false;
+    }
+    copy_statement_options(lub, ctl, family.ctl_copies);
+    stmt_copy_connection_options(lub, ctl);
+    stmt_clear_work(lub);
+    *out = lub;
+    return true;
+}
+
 int32_t stmt_fail(Lub *lub, status_t reported, status_t iostat, int disposition) {
     return for__io_return(disposition, reported, iostat, lub);
 }

@@ -7,19 +7,20 @@
 #include <cstdint>
 
 #include "forrtl/desc_item.hpp"
+#include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
 
 namespace tvkrmd::rtl {
 
 struct Lub;
 
-// flags bit: copied_buffer is a copy of the internal file owned by this
-// block, freed when the unit is released.
+// flags bit: copied_buffer is a record buffer owned by this block, freed
+// when the unit is released.
 inline constexpr uintptr_t kInternalOwnsCopy = uintptr_t{1} << 25;
 
 struct InternalFile {
     Lub *lub;             // word 0: back to the LUB
-    char *copied_buffer;  // word 1: owned copy of the internal file (kInternalOwnsCopy)
+    char *copied_buffer;  // word 1: owned record buffer (kInternalOwnsCopy), not the statement's scratch
     uintptr_t work[6];    // words 2-7: as the statement work block
     uintptr_t flags;      // word 8: statement work block flags and kInternalOwnsCopy
     // Fields of the internal transfer follow here.
@@ -42,6 +43,7 @@ struct InternalFile {
     bool dirty;            // output: the current record is not scattered yet
     bool open;             // between for__internal_open and for__internal_close
     char inline_record[160];  // records up to this size need no allocation
+    FmtState fmt;             // format state of a formatted internal statement
 };
 
 // Internal files as record buffers, shared by the formatted and the
@@ -51,24 +53,26 @@ struct InternalFile {
 // item of an internal statement: a CHARACTER scalar, array or section, or a
 // byte array for ENCODE/DECODE) the unit's record buffer: one record per
 // element, record length = element length; it stores `name` as the unit's
-// file name for messages. The file is gathered into a work buffer (a strided
-// section element by element, never as consecutive bytes).
+// file name for messages. Call it after stmt_clear_work (which clears the
+// leading nine words). The current record is rec_buf .. rec_end, with
+// rec_pos = rec_start = rec_buf and rec_hwm = 0 whenever a record is
+// reached. Records are moved element by element at the element addresses
+// (a strided section is never treated as consecutive bytes). A file of no
+// records (no elements, or elements of length 0) has an empty current
+// record; for input, open then returns "end-of-file during read" (24).
+// Errors: 41 when the record buffer cannot be had (the file is then one of
+// no records, so that closing it is still safe).
 status_t for__internal_open(Lub *lub, const IoItem &file, bool output, const char *name);
-// The file's current record is rec_buf .. rec_end (rec_pos = rec_start =
-// rec_buf, rec_hwm = 0 when a record is reached). A file of no records
-// (an array of zero elements or zero-length elements) has an empty current
-// record; input then fails at once with "end-of-file during read" (24).
-// Errors: 41 when the record buffer cannot be had (the unit is then set up
-// as a file of no records, so that close is still safe).
-//
-// Moves to the next record: output scatters the current one and blanks the
-// next; no record left is "too many
-// records in I/O statement" (27) for output, "end-of-file during read" (24)
-// for input.
+// Moves to the next record: output scatters the current one back to its
+// element and blanks the next one; input gathers the next one. No record
+// left is "too many records in I/O statement" (27) for output (list-directed
+// output reports "output statement overflows record" (66) instead) and
+// "end-of-file during read" (24) for input.
 status_t for__internal_next_record(Lub *lub, bool output);
-// Ends the statement's use of the file: output scatters the work buffer back
-// over the internal file (records never reached keep their contents); the
-// work buffer is freed in both directions. Safe to call more than once.
+// Ends the statement's use of the file: output scatters the current record
+// (records never reached keep their contents); the record buffer is freed
+// in both directions. Call it on every way out of the statement, errors
+// included, before the unit is released. Safe to call more than once.
 void for__internal_close(Lub *lub, bool output);
 
 static_assert(sizeof(void *) == sizeof(uintptr_t));

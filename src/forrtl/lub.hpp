@@ -207,6 +207,13 @@ struct Lub {
     uint32_t qualified_capacity;
     int64_t file_position;  // byte offset of rec_buf's first byte in the file (input)
 
+    // Write-behind of sequential output to a disk file: records are
+    // gathered here and written in large blocks (wb_capacity 0: every
+    // record is written at once).
+    char *wb_buf;
+    uint32_t wb_used;
+    uint32_t wb_capacity;
+
     // Storage of the statement work block of an external unit (stmt_ctx
     // points here while a statement runs).
     uintptr_t work_words[10];

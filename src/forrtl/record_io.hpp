@@ -85,6 +85,17 @@ status_t for__end_open_line(Lub *lub, bool include_prompt);
 // 26; for records written in pieces. Error: 38 (os_error saved).
 status_t for__write_bytes(Lub *lub, const void *bytes, uint32_t count);
 
+// Writes out what the write-behind block holds (one raw write) and frees
+// nothing. Every operation that reads, seeks, truncates or closes the file
+// calls it first, so the file is always what the program wrote when another
+// party can look at it. Error: 38 (os_error saved).
+status_t for__flush_output(Lub *lub);
+// Flushes and releases the write-behind block (CLOSE).
+status_t for__release_output(Lub *lub);
+// Size of the write-behind block the connection gives sequential units on
+// disk files opened by name.
+inline constexpr uint32_t kWriteBehindSize = 64 * 1024;
+
 // One raw write / read of the handle: exactly one platform call each.
 // for__write_os returns the count written or -1 on failure; for__read_os
 // returns 0 or -1 and stores the count read. On -1 the caller saves

@@ -74,6 +74,15 @@ struct TransferOps {
 bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFamily &family,
                    int32_t record_number, Lub **lub, int32_t *result);
 
+// Prologue of an internal-file statement: acquires a new unit -5, copies the
+// statement's options and, since every internal statement connects its
+// unit, the connection options of the control word, and clears the work
+// block. The family then opens the internal file (for__internal_open).
+// Returns true with *lub held; false with *result set to the value the
+// entry returns.
+bool stmt_prologue_internal(uintptr_t *sb, uint32_t ctl, const StatementFamily &family, Lub **lub,
+                            int32_t *result);
+
 // Copies the control-word options that become the unit's when a statement
 // connects it (bits 7, 18 and 26 to 30); OPEN and the implicit connection.
 void stmt_copy_connection_options(Lub *lub, uint32_t ctl);

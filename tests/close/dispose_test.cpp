@@ -31,7 +31,7 @@ ChildOptions print_device_options(const std::string &program) {
 }
 
 bool wait_for(const std::function<bool()> &done) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

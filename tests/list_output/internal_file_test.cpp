@@ -12,6 +12,7 @@
 #include "forrtl/internal_file.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/stmt_frame.hpp"
+#include "portlib/vm.hpp"
 #include "support/call_builder.hpp"
 
 namespace {
@@ -135,6 +136,26 @@ TEST(InternalFile, LongRecordsUseAnOwnedBufferFreedAtClose) {
     ASSERT_EQ(for__internal_open(lub, item, false, "x"), 0u);
     EXPECT_EQ(std::string(lub->rec_buf, 3), "end");
     for_lub_release(kUnitInternal);
+}
+
+TEST(InternalFile, RecordBufferThatCannotBeHadIsInsufficientMemory) {
+    std::string var(1000, 'q');
+    CallBuilder list;
+    list.chars(var.data(), 1000).end();
+    IoItem item{};
+    DescCursor cursor = desc_cursor(list.d(), list.a());
+    ASSERT_EQ(for__desc_item(&cursor, &item), 0u);
+    Lub *lub = nullptr;
+    ASSERT_EQ(for_lub_acquire(kUnitInternal, &lub, nullptr, kStmtWrite), 0u);
+    stmt_clear_work(lub);
+    vm_fail_next(1);
+    EXPECT_EQ(for__internal_open(lub, item, true, "x"), kStatusNoMemory);
+    vm_fail_next(0);
+    EXPECT_EQ(lub->rec_pos, lub->rec_end) << "no record to write into";
+    EXPECT_EQ(for__internal_next_record(lub, true), kTooMany);
+    for__internal_close(lub, true);
+    for_lub_release(kUnitInternal);
+    EXPECT_EQ(var, std::string(1000, 'q'));
 }
 
 TEST(InternalFile, ByteSectionIsOneRecordGatheredPiecewise) {

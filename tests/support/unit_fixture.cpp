@@ -19,6 +19,7 @@ status_t attach_unit(const UnitSetup &setup) {
     if (st != 0) return st;
     lub->os_handle = setup.handle;
     lub->flags1 |= f1::kConnected | setup.extra_flags1 | (setup.formatted ? f1::kFormatted : f1::kUnformatted);
+    lub->flags2 |= setup.extra_flags2;
     if (platform::get_file_type(setup.handle) == platform::kFileTypeDisk) lub->flags1 |= f1::kSeekable;
     lub->rec_type = setup.rec_type;
     lub->carriage = setup.formatted ? setup.carriage : static_cast<uint8_t>(kCarriageNone);
@@ -50,6 +51,8 @@ void detach_unit(int32_t unit) {
     for_deallocate(lub->rec_buf);
     for_deallocate(lub->file_name);
     for_deallocate(lub->console);
+    for_deallocate(lub->int_desc);  // the format state of a formatted unit
+    lub->int_desc = nullptr;
     lub->rec_buf = nullptr;
     lub->file_name = nullptr;
     lub->console = nullptr;

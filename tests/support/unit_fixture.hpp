@@ -20,6 +20,7 @@ struct UnitSetup {
     uint8_t carriage = rtl::kCarriageList;
     uint32_t recl = 0;          // 0: a default record length of 1024
     uint32_t extra_flags1 = 0;  // e.g. f1::kReadOnly, f1::kDirect
+    uint32_t extra_flags2 = 0;  // e.g. f2::kPadRecords, f2::kStandardMode
     std::string name = "test.dat";
 };
 

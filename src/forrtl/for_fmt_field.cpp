@@ -1,0 +1,442 @@
+// What every formatted READ, WRITE and REWRITE shares: the statement's side
+// of the format walk (placing output fields, cutting input fields, literals,
+// $ and Q, record ends), completion and the error exit.
+#include <cstring>
+
+#include "forrtl/diags.hpp"
+#include "forrtl/edit_input.hpp"
+#include "forrtl/edit_output.hpp"
+#include "forrtl/fmt_comp.hpp"
+#include "forrtl/fmt_stmt.hpp"
+#include "forrtl/internal_file.hpp"
+#include "forrtl/record_io.hpp"
+#include "portlib/vm.hpp"
+#include "tvkrmd/alloc.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr uint32_t bit(unsigned n) { return 1u << n; }
+
+StmtWork *work_of(const FmtState *fs) { return stmt_work(fs->lub); }
+uint8_t family_of(const FmtState *fs) { return static_cast<uint8_t>(fmt_stmt_family(work_of(fs))); }
+bool standard_mode(const Lub *lub) { return (lub->flags2 & f2::kStandardMode) != 0; }
+
+// The output record of this unit is left pending by a non-advancing WRITE.
+bool own_pending_output(const Lub *lub) {
+    const SharedFile *sf = lub->console;
+    return sf && sf->deferred && sf->deferred_owner == lub;
+}
+
+void note_high_water(Lub *lub) {
+    auto at = static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
+    if (at > lub->rec_hwm) lub->rec_hwm = at;
+}
+
+// Columns past rec_end: padded input keeps them in pad_overshoot.
+uint32_t *beyond_counter(FmtState *fs) {
+    Lub *lub = fs->lub;
+    if (fmt_family_reads(family_of(fs)) && (lub->flags2 & f2::kPadThisStatement)) return &lub->pad_overshoot;
+    return &fs->beyond;
+}
+
+int64_t available(const Lub *lub) {
+    // The position may lie past rec_end (A without width, a short record):
+    // nothing is available there, never a negative count.
+    return lub->rec_end > lub->rec_pos ? lub->rec_end - lub->rec_pos : 0;
+}
+
+// Room for w output columns at rec_pos: only an external sequential record
+// grows; every other record is full at rec_end.
+status_t make_room(FmtState *fs, int32_t w) {
+    Lub *lub = fs->lub;
+    if (w <= 0) return kSuccess;
+    if (fs->beyond == 0 && lub->rec_end - lub->rec_pos >= w) return kSuccess;
+    if (family_of(fs) == kFmtSeqWrite && lub->rec_type != kRecFixed && fs->beyond == 0) {
+        if (for__grow_output(lub, static_cast<uint32_t>(w)) != kSuccess) return kStatusOverflow;
+        return kSuccess;
+    }
+    return kStatusOverflow;
+}
+
+// ---------------------------------------------------------------- output
+
+status_t put_field(FmtState *fs, const FmtPart *part, void *) {
+    if (fs->code == fc::kQ) return kSuccess;  // the item is consumed, nothing is written
+    if (status_t st = make_room(fs, fs->w)) return st;
+    // The editor places the field at rec_pos and moves past it (also on an
+    // output conversion error, which the walk keeps as deferred).
+    return for__edit_output(fs, part);
+}
+
+void mark_prompt(Lub *lub) {
+    if (!(lub->flags2 & f2::kCompatRecordFormat)) {
+        lub->flags2 |= f2::kPromptFixup;
+    } else if (lub->console) {
+        lub->console->deferred = 1;
+        lub->console->deferred_owner = lub;
+    }
+}
+
+status_t put_control(FmtState *fs, void *) {
+    Lub *lub = fs->lub;
+    if (fs->code == fc::kDollar) {
+        if (family_of(fs) == kFmtSeqWrite) mark_prompt(lub);
+        return kSuccess;
+    }
+    if (status_t st = make_room(fs, fs->w)) return st;
+    std::memcpy(lub->rec_pos, fs->literal, static_cast<size_t>(fs->w));
+    lub->rec_pos += fs->w;
+    note_high_water(lub);
+    return kSuccess;
+}
+
+// Writes the current sequential record and lays out the next one.
+status_t end_sequential_output(Lub *lub) {
+    SharedFile *sf = lub->console;
+    const bool pending = own_pending_output(lub);
+    // The record is ended with its line end even when it was pending.
+    if (pending) sf->deferred = 0;
+    if ((lub->flags2 & f2::kPromptFixup) && lub->carriage == kCarriageFortran) {
+        char *control = for__carriage_char(lub);
+        if (*control == ' ') *control = '$';
+        else if (*control == '+') *control = '\0';
+        lub->flags2 &= ~f2::kPromptFixup;
+    }
+    status_t st = for__put_record(lub);
+    if (pending) sf->deferred = 1;
+    if (st != kSuccess) return st;
+    lub->rec_number += 1;
+    lub->flags2 &= ~f2::kRecordInProgress;
+    return fmt_new_output_record(lub);
+}
+
+// REWRITE of a sequential record: the new text replaces the old record's
+// data in place, with the same length, so the records after it stay intact.
+status_t rewrite_sequential(Lub *lub) {
+    uintptr_t lengths = fmt_rewrite_lengths(stmt_work(lub));
+    auto data = static_cast<uint32_t>(lengths & 0xFFFFFFFFu);
+    auto total = static_cast<uint32_t>(lengths >> 32);
+    if (status_t st = for__write_bytes(lub, lub->rec_buf, data)) return st;
+    status_t st = for__reposition(lub, int64_t(total) - int64_t(data));
+    lub->rec_pos = lub->rec_start = lub->rec_end = lub->rec_buf;
+    return st;
+}
+
+status_t end_direct_output(Lub *lub) {
+    if (status_t st = for__put_direct(lub)) return st;
+    lub->rec_number += 1;
+    fmt_new_direct_record(lub);
+    return kSuccess;
+}
+
+status_t put_next_record(FmtState *fs, FmtRecordCause cause, void *) {
+    Lub *lub = fs->lub;
+    switch (family_of(fs)) {
+    case kFmtSeqWrite:
+        // At a reversion a pending non-advancing record goes on.
+        if (cause == kFmtRecordReversion && own_pending_output(lub)) return kSuccess;
+        return end_sequential_output(lub);
+    case kFmtIntWrite: return for__internal_next_record(lub, true);
+    case kFmtRewrite:
+        if (fmt_stmt_bits(stmt_work(lub)) & fsb::kSequentialRewrite) return kStatusOverflow;
+        return end_direct_output(lub);
+    default: return end_direct_output(lub);
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+// A field shorter than its width, filled up with blanks.
+struct PaddedField {
+    char local[256];
+    char *text = local;
+    ~PaddedField() {
+        if (text != local) for_deallocate(text);
+    }
+    status_t fill(const char *from, int64_t found, int32_t w) {
+        if (w > static_cast<int32_t>(sizeof local) && get_vm(static_cast<uint32_t>(w), &text) != kSuccess) {
+            text = local;
+            return kStatusNoMemory;
+        }
+        std::memcpy(text, from, static_cast<size_t>(found));
+        std::memset(text + found, ' ', static_cast<size_t>(w - found));
+        return kSuccess;
+    }
+};
+
+status_t put_count(const FmtPart *part, int64_t value) {
+    if (!is_integral_type(part->type_code)) return kStatusMismatch;
+    fmt_store_integer(part->address, part->type_code, value);
+    return kSuccess;
+}
+
+status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
+    Lub *lub = fs->lub;
+    if (fs->code == fc::kQ) return put_count(part, available(lub));
+    const int32_t w = fs->w;
+    const bool is_a = fs->code == fc::kA || fs->code == fc::kAw;
+    int64_t found = available(lub);
+    if (found > w) found = w;
+    bool comma = false;
+    if (!is_a && found > 0) {
+        // A comma ends a numeric or logical field early and is consumed.
+        if (const void *at = std::memchr(lub->rec_pos, ',', static_cast<size_t>(found))) {
+            found = static_cast<const char *>(at) - lub->rec_pos;
+            comma = true;
+        }
+    }
+    const bool ran_out = !comma && found < w;
+    const bool padded = ran_out && (lub->flags2 & f2::kPadThisStatement);
+    const bool non_advancing = (fmt_stmt_bits(stmt_work(lub)) & fsb::kNonAdvancing) != 0;
+    if (ran_out && !padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecord : kStatusTooMuchData;
+
+    PaddedField pad;
+    const char *field = lub->rec_pos;
+    int32_t length = static_cast<int32_t>(found);
+    if (padded) {
+        if (status_t st = pad.fill(lub->rec_pos, found, w)) return st;
+        lub->pad_overshoot += static_cast<uint32_t>(w - found);
+        field = pad.text;
+        length = w;
+    }
+    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(found + (comma ? 1 : 0));
+    fs->w = length;
+    status_t st = for__edit_input(fs, field, part);
+    fs->w = w;
+    lub->rec_pos += found + (comma ? 1 : 0);
+    // A without width outside standard-conforming mode moves by the element
+    // length even where the record is shorter.
+    if (fs->code == fc::kA && !padded && !standard_mode(lub) && found < part->length)
+        fs->beyond += static_cast<uint32_t>(part->length - found);
+    if (st != kSuccess) return st;
+    return ran_out && non_advancing ? kStatusEndOfRecord : kSuccess;
+}
+
+// A literal in input: the record's next w characters replace its text.
+status_t get_control(FmtState *fs, void *) {
+    if (fs->code == fc::kDollar) return kSuccess;
+    Lub *lub = fs->lub;
+    const int32_t w = fs->w;
+    int64_t found = available(lub);
+    if (found > w) found = w;
+    std::memcpy(fs->literal, lub->rec_pos, static_cast<size_t>(found));
+    std::memset(fs->literal + found, ' ', static_cast<size_t>(w - found));
+    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(w);
+    lub->rec_pos += found;
+    if (found < w) *beyond_counter(fs) += static_cast<uint32_t>(w - found);
+    return kSuccess;
+}
+
+// Positions a direct record read into rec_buf; the first byte is a marker on
+// units connected with ctl bit 7.
+void position_direct_input(Lub *lub) {
+    if ((lub->flags1 & f1::kConnectCtl7) && (lub->flags1 & f1::kDirect) && lub->rec_end > lub->rec_buf)
+        lub->rec_pos = lub->rec_start = lub->rec_buf + 1;
+}
+
+status_t get_next_record(FmtState *fs, FmtRecordCause, void *) {
+    Lub *lub = fs->lub;
+    lub->pad_overshoot = 0;
+    switch (family_of(fs)) {
+    case kFmtSeqRead: return fmt_next_input_record(lub);
+    case kFmtIntRead: return for__internal_next_record(lub, false);
+    default: {
+        lub->rec_number += 1;
+        if (status_t st = for__get_direct(lub)) return st;
+        position_direct_input(lub);
+        return kSuccess;
+    }
+    }
+}
+
+constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record};
+constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record};
+
+// ---------------------------------------------------------------- completion
+
+status_t store_associated(Lub *lub) {
+    if (!lub->assoc_var) return kSuccess;
+    if (!is_integral_type(lub->assoc_type)) return kStatusInvalidArgument;
+    fmt_store_integer(lub->assoc_var, lub->assoc_type, lub->rec_number);
+    return kSuccess;
+}
+
+void store_size(Lub *lub) {
+    if (!(lub->flags2 & f2::kSizeActive)) return;
+    fmt_store_integer(lub->size_var, lub->size_type, lub->size_count);
+    lub->flags2 &= ~f2::kSizeActive;
+}
+
+// The last record and the associated variable, by family.
+status_t finish_records(Lub *lub, uint8_t family) {
+    switch (family) {
+    case kFmtSeqWrite:
+        if (own_pending_output(lub)) return kSuccess;
+        return end_sequential_output(lub);
+    case kFmtDirWrite:
+        if (status_t st = for__put_direct(lub)) return st;
+        lub->rec_number += 1;
+        return store_associated(lub);
+    case kFmtRewrite:
+        if (fmt_stmt_bits(stmt_work(lub)) & fsb::kSequentialRewrite) return rewrite_sequential(lub);
+        if (status_t st = for__put_direct(lub)) return st;
+        lub->rec_number += 1;
+        return store_associated(lub);
+    case kFmtDirRead:
+        // The associated variable names the record after the one read.
+        lub->rec_number += 1;
+        return store_associated(lub);
+    case kFmtIntWrite: for__internal_close(lub, true); return kSuccess;
+    case kFmtIntRead: for__internal_close(lub, false); return kSuccess;
+    default: return kSuccess;
+    }
+}
+
+int32_t complete(Lub *lub) {
+    StmtWork *work = stmt_work(lub);
+    FmtState *fs = fmt_stmt_state(work);
+    const auto family = static_cast<uint8_t>(fmt_stmt_family(work));
+    if (status_t st = finish_records(lub, family)) return fmt_stmt_fail(lub, st, st);
+    store_size(lub);
+    const status_t deferred = fs->deferred_status;
+    for__fmt_end(fs);
+    if (deferred != kSuccess) {
+        lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
+        return stmt_fail(lub, deferred, deferred, kIoRelease);
+    }
+    return stmt_complete(lub);
+}
+
+}  // namespace
+
+void fmt_blank(char *from, const char *to) {
+    if (to > from) std::memset(from, ' ', static_cast<size_t>(to - from));
+}
+
+status_t fmt_new_output_record(Lub *lub) {
+    if (status_t st = for__layout_output(lub)) return st;
+    fmt_blank(lub->rec_pos, lub->rec_end);
+    lub->rec_hwm = static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
+    return kSuccess;
+}
+
+void fmt_new_direct_record(Lub *lub) {
+    const uint32_t recl = lub->recl_bytes <= lub->buf_size ? lub->recl_bytes : lub->buf_size;
+    fmt_blank(lub->rec_buf, lub->rec_buf + recl);
+    lub->rec_pos = lub->rec_buf;
+    if ((lub->flags1 & f1::kConnectCtl7) && (lub->flags1 & f1::kDirect) && recl > 0) lub->rec_pos += 1;
+    lub->rec_end = lub->rec_buf + recl;
+    if ((lub->flags2 & f2::kCompatRecordFormat) && (lub->flags1 & f1::kDirect) && recl >= 2) lub->rec_end -= 2;
+    if (lub->rec_end < lub->rec_pos) lub->rec_end = lub->rec_pos;
+    lub->rec_start = lub->rec_pos;
+    lub->rec_hwm = static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
+}
+
+status_t fmt_next_input_record(Lub *lub) {
+    lub->pad_overshoot = 0;
+    status_t st = for__get_record(lub);
+    if (st != kSuccess) return st;
+    lub->rec_number += 1;
+    lub->rec_start = lub->rec_pos;
+    return kSuccess;
+}
+
+void fmt_store_integer(void *address, int32_t type_code, int64_t value) {
+    const int32_t size = type_size(type_code);
+    if (size <= 0 || size > 8) return;
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(static_cast<uint64_t>(value) >> (8 * i));
+    std::memcpy(address, bytes, static_cast<size_t>(size));
+}
+
+status_t fmt_unit_state(Lub *lub, FmtState **out) {
+    if (lub->unit_number == kUnitInternal) {
+        *out = &static_cast<InternalFile *>(lub->int_desc)->fmt;
+        return kSuccess;
+    }
+    if (!lub->int_desc) {
+        FmtState *fs = nullptr;
+        if (status_t st = get_vm(static_cast<uint32_t>(sizeof(FmtState)), &fs)) return st;
+        std::memset(static_cast<void *>(fs), 0, sizeof *fs);
+        fs->lub = lub;
+        lub->int_desc = fs;
+    }
+    *out = static_cast<FmtState *>(lub->int_desc);
+    return kSuccess;
+}
+
+status_t fmt_stmt_start(Lub *lub, FmtState *fs, uint8_t family, uint32_t ctl, const void *format) {
+    StmtWork *work = stmt_work(lub);
+    fmt_stmt_family(work) = family;
+    set_fmt_stmt_state(work, fs);
+    uint8_t *compiled = nullptr;
+    const bool runtime = (ctl & bit(3)) != 0;
+    if (runtime) {
+        if (status_t st = for__fmt_compile(static_cast<const tvkrmd_format_text *>(format), &compiled)) return st;
+    } else {
+        compiled = static_cast<uint8_t *>(const_cast<void *>(format));
+    }
+    for__fmt_begin(fs, lub, compiled, runtime);
+    if (fmt_family_reads(family)) {
+        bool blank_null = lub->unit_number == kUnitInternal ? !(ctl & bit(7)) : (lub->flags1 & f1::kBlankNull) != 0;
+        fs->flags |= blank_null ? fmt::kBN : fmt::kBZ;
+    }
+    return kSuccess;
+}
+
+int32_t fmt_stmt_fail(Lub *lub, status_t reported, status_t iostat) {
+    StmtWork *work = stmt_work(lub);
+    const auto family = static_cast<uint8_t>(fmt_stmt_family(work));
+    if (family == kFmtIntWrite) for__internal_close(lub, true);
+    if (family == kFmtIntRead) for__internal_close(lub, false);
+    if (FmtState *fs = fmt_stmt_state(work)) for__fmt_end(fs);
+    store_size(lub);
+    lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
+    return stmt_fail(lub, reported, iostat, kIoRelease);
+}
+
+int32_t fmt_stmt_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    Lub *lub = stmt_lub(sb);
+    if (!lub) return static_cast<int16_t>(fortran_number(kStatusInvalidArgument));
+    StmtWork *work = stmt_work(lub);
+    FmtState *fs = fmt_stmt_state(work);
+    const auto family = static_cast<uint8_t>(fmt_stmt_family(work));
+    FmtDescSource source;
+    for__fmt_desc_source(&source, desc, args);
+    bool done = false;
+    status_t st = for__fmt_xmit(fs, fmt_family_reads(family) ? &kInputOps : &kOutputOps, &source.source, &done);
+    if (st != kSuccess) {
+        // An internal file without another record is the end of the file.
+        if (family == kFmtIntRead && st == kStatusEndOfFile) return fmt_stmt_fail(lub, st, kStatusTooMuchData);
+        return fmt_stmt_fail(lub, st, st);
+    }
+    return done ? complete(lub) : 0;
+}
+
+status_t fmt_parse_advance(DescCursor *cursor, bool *no) {
+    IoItem item;
+    if (status_t st = for__desc_item(cursor, &item)) return st;
+    if (item.type_code != kTypeCharacter || item.by_value) return kStatusInvalidArgument;
+    // Examined in place on a copy of at most three characters: the value
+    // belongs to the caller and is only read.
+    int64_t n = item.byte_length;
+    while (n > 1 && item.address[n - 1] == ' ') --n;
+    if (n < 2 || n > 3) return kStatusInvalidArgument;
+    char value[3];
+    for (int64_t i = 0; i < n; ++i) {
+        char c = item.address[i];
+        value[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (n == 2 && value[0] == 'N' && value[1] == 'O') {
+        *no = true;
+        return kSuccess;
+    }
+    if (n == 3 && value[0] == 'Y' && value[1] == 'E' && value[2] == 'S') {
+        *no = false;
+        return kSuccess;
+    }
+    return kStatusInvalidArgument;
+}
+
+}  // namespace tvkrmd::rtl

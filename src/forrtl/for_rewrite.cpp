@@ -1,0 +1,89 @@
+// Formatted REWRITE: replaces the record last read (or written) on a
+// connected unit.
+#include "forrtl/diags.hpp"
+#include "forrtl/fmt_stmt.hpp"
+#include "forrtl/lub_table.hpp"
+#include "forrtl/record_io.hpp"
+#include "tvkrmd/io_formatted.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr uint32_t bit(unsigned n) { return 1u << n; }
+constexpr uint32_t kSequentialGiven = 1u << 11;  // ACCESS='SEQUENTIAL' was given at OPEN
+
+// The checks of REWRITE, in their order; 0 when the statement may go on.
+int32_t refuse(Lub *lub) {
+    const uint32_t fl1 = lub->flags1;
+    if (!(fl1 & f1::kConnected)) return fmt_stmt_fail(lub, severe(53), severe(53));
+    if (fl1 & f1::kReadOnly) return fmt_stmt_fail(lub, severe(47), severe(47));
+    if (!(fl1 & f1::kFormatted)) return fmt_stmt_fail(lub, severe(257), severe(31));
+    if (fl1 & kSequentialGiven) return fmt_stmt_fail(lub, severe(31), severe(31));
+    return 0;
+}
+
+// A sequential record is replaced in place with its own length: the file
+// pointer goes back to the record's start and the new text is cut to the
+// old data length (blank-filled where shorter).
+status_t position_sequential(Lub *lub) {
+    if (!(lub->flags1 & f1::kReadBufferValid) || !lub->next_rec || lub->rec_start > lub->rec_end)
+        return severe(53);
+    const auto data = static_cast<uint32_t>(lub->rec_end - lub->rec_start);
+    const auto total = static_cast<uint32_t>(lub->next_rec - lub->rec_start);
+    if (status_t st = for__reposition(lub, -int64_t(total))) return st;
+    if (data > lub->buf_size) return kStatusOverflow;
+    StmtWork *work = stmt_work(lub);
+    fmt_rewrite_lengths(work) = (uintptr_t(total) << 32) | data;
+    fmt_stmt_bits(work) |= fsb::kSequentialRewrite;
+    lub->rec_pos = lub->rec_start = lub->rec_buf;
+    lub->rec_end = lub->rec_buf + data;
+    fmt_blank(lub->rec_pos, lub->rec_end);
+    lub->rec_hwm = 0;
+    return kSuccess;
+}
+
+int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc, const uint32_t *args,
+              const void *format) {
+    Lub *lub = nullptr;
+    if (status_t st = for_lub_acquire(unit, &lub, sb, kStmtRewrite)) {
+        if (!(ctl & bit(0))) for__signal_error(st, 2, unit, "unknown");
+        return static_cast<int16_t>(fortran_number(st));
+    }
+    lub->flags1 &= ~(f1::kHasIostatOrErr | f1::kHasEnd);
+    if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
+    if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
+    lub->flags2 &= ~(bit(14) | bit(15) | f2::kRelaxedTypes | f2::kReturnConversionErrors);
+    if (ctl & bit(22)) lub->flags2 |= bit(14);
+    if (ctl & bit(23)) lub->flags2 |= bit(15);
+    if (ctl & bit(24)) lub->flags2 |= f2::kRelaxedTypes;
+    if (ctl & bit(25)) lub->flags2 |= f2::kReturnConversionErrors;
+    stmt_clear_work(lub);
+    if (int32_t refused = refuse(lub)) return refused;
+    if (lub->rec_number > 1) lub->rec_number -= 1;
+    else if (lub->rec_number < 1) return fmt_stmt_fail(lub, kStatusRecordRange, kStatusRecordRange);
+    FmtState *fs = nullptr;
+    if (status_t st = fmt_unit_state(lub, &fs)) return fmt_stmt_fail(lub, st, st);
+    if (status_t st = fmt_stmt_start(lub, fs, kFmtRewrite, ctl, format)) return fmt_stmt_fail(lub, st, st);
+    if (lub->flags1 & f1::kDirect) {
+        fmt_new_direct_record(lub);
+    } else if (status_t st = position_sequential(lub)) {
+        return fmt_stmt_fail(lub, st, st);
+    }
+    lub->flags2 |= f2::kRewriteActive;
+    return fmt_stmt_xmit(sb, desc, args);
+}
+
+}  // namespace
+}  // namespace tvkrmd::rtl
+
+using namespace tvkrmd::rtl;
+using tvkrmd::status_t;
+
+TVKRMD_API int32_t for_rewrite_fmt(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                                   const uint32_t *args, const void *format) {
+    return start(sb, unit, ctl, desc, args, format);
+}
+
+TVKRMD_API int32_t for_rewrite_fmt_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return fmt_stmt_xmit(sb, desc, args);
+}

@@ -1,0 +1,550 @@
+// List-directed output: WRITE (u,*) and PRINT * on external units, WRITE
+// (c,*) on internal files. Each value goes into a field whose form follows
+// from its type; records fill up to the line width and a value that does not
+// fit starts the next record (a long CHARACTER value is split instead).
+//
+// The work block of the statement holds, besides the frame's words:
+//   family_a[0]  the line width in columns
+//   family_a[1]  the statement's mode bits (kMode...)
+//   family_a[2]  the delimiter of CHARACTER values (0: none)
+//   family_b[0]  the deferred "output conversion error", returned after the
+//                last record is written
+// Each value is edited straight into the record buffer: no allocation and no
+// per-character call per value; a record is written with one write.
+#include <cstring>
+
+#include "forrtl/data_types.hpp"
+#include "forrtl/desc_item.hpp"
+#include "forrtl/diags.hpp"
+#include "forrtl/edit_output.hpp"
+#include "forrtl/fmt_compiled.hpp"
+#include "forrtl/internal_file.hpp"
+#include "forrtl/record_io.hpp"
+#include "forrtl/stmt_frame.hpp"
+#include "tvkrmd/io_list.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+constexpr status_t kErrorDuringWrite = severe(38);
+constexpr status_t kInvalidArgument = severe(48);
+constexpr status_t kRecordOverflow = severe(66);
+constexpr status_t kTooManyRecords = severe(27);
+
+constexpr char kInternalName[] = "Internal List-Directed Write";
+
+// Mode bits of the statement (family_a[1]).
+constexpr uintptr_t kModeInternal = 1u << 0;
+constexpr uintptr_t kModeFortran = 1u << 1;    // FORTRAN carriage control: one column less
+constexpr uintptr_t kModeHardEnd = 1u << 2;    // records cannot grow past rec_end
+constexpr uintptr_t kModeWide = 1u << 3;       // the wide field table
+constexpr uintptr_t kModeStandard = 1u << 4;   // standard-conforming blanks and delimiters
+constexpr uintptr_t kModeNoCharBlank = 1u << 5;  // no blank before CHARACTER after another type
+
+
+// ---------------------------------------------------------------- field table
+
+// How list-directed output places a type; the editing itself is the
+// output editor's, with the descriptor of the table.
+enum class Place : uint8_t {
+    NoEntry,   // "invalid argument to FORTRAN Run-Time Library" (48)
+    Rejected,  // "error during write" (38)
+    Number,    // one field of w columns, right-justified
+    Complex,   // "(re,im)" from two left-justified parts
+    Character,
+};
+
+struct Field {
+    Place place;
+    uint8_t code;  // edit code for the output editor
+    uint8_t w, d, e;
+};
+
+struct FieldTable {
+    Field normal[kTypeCodeCount];
+    Field wide[kTypeCodeCount];
+};
+
+constexpr Field integer(uint8_t w) { return {Place::Number, fc::kIw, w, 1, 0}; }
+constexpr Field real(uint8_t w, uint8_t d, uint8_t e) { return {Place::Number, fc::kGwdEe, w, d, e}; }
+constexpr Field complex(uint8_t w, uint8_t d, uint8_t e) { return {Place::Complex, fc::kGwdEe, w, d, e}; }
+
+// The ZEP formats and the 16-byte real have their fields, but the editor
+// has no conversion for them ("format/variable-type mismatch", 61).
+constexpr FieldTable make_field_table() {
+    FieldTable t{};
+    for (int c = 0; c < kTypeCodeCount; ++c) {
+        t.normal[c] = t.wide[c] = Field{c >= 5 && c <= 56 ? Place::NoEntry : Place::Rejected, 0, 0, 0, 0};
+    }
+    auto both = [&](int code, Field normal, Field wide) {
+        t.normal[code] = normal;
+        t.wide[code] = wide;
+    };
+    auto same = [&](int code, Field f) { both(code, f, f); };
+    both(kTypeInt1, integer(5), integer(12));
+    both(kTypeUInt1, integer(5), integer(12));
+    both(kTypeInt2, integer(7), integer(12));
+    both(kTypeUInt2, integer(7), integer(12));
+    same(kTypeInt4, integer(12));
+    same(kTypeUInt4, integer(12));
+    same(kTypeInt8, integer(22));
+    same(kTypeUInt8, integer(22));
+    for (int code = kTypeLogical4Alt; code <= kTypeLogical8; ++code) same(code, {Place::Number, fc::kLw, 2, 0, 0});
+    same(kTypeZepF, real(15, 7, 2));
+    both(kTypeReal4, real(15, 7, 2), real(16, 6, 2));
+    same(kTypeZepD, real(24, 16, 2));
+    same(kTypeZepG, real(24, 15, 3));
+    both(kTypeReal8, real(24, 15, 3), real(25, 15, 3));
+    same(kTypeReal16, real(43, 33, 4));
+    same(kTypeComplex8, complex(14, 7, 2));
+    same(kTypeComplexZepF, complex(14, 7, 2));
+    both(kTypeComplex8Alt, complex(14, 7, 2), complex(16, 6, 2));
+    both(kTypeComplex16, complex(23, 15, 3), complex(25, 15, 3));
+    same(kTypeComplexZepD, complex(23, 16, 2));
+    same(kTypeComplexZepG, complex(23, 15, 3));
+    same(kTypeComplex16Alt, complex(23, 16, 3));
+    same(kTypeCharacter, {Place::Character, fc::kAw, 0, 0, 0});
+    // Types the table knows but list-directed output refuses.
+    constexpr int kRefused[] = {27, 30, 41, 47, 49, 51};
+    for (int code : kRefused) same(code, {Place::Rejected, 0, 0, 0, 0});
+    return t;
+}
+
+constexpr FieldTable kFields = make_field_table();
+
+// ---------------------------------------------------------------- state
+
+struct ListState {
+    Lub *lub;
+    StmtWork *work;
+    uintptr_t mode;
+    int64_t width;
+};
+
+ListState state_of(Lub *lub, StmtWork *work) {
+    return ListState{lub, work, work->family_a[1], static_cast<int64_t>(work->family_a[0])};
+}
+
+bool has(const ListState &s, uintptr_t bit) { return (s.mode & bit) != 0; }
+
+// Columns left in the current record.
+int64_t space_left(const ListState &s) {
+    const Lub *lub = s.lub;
+    int64_t left = s.width - (lub->rec_pos - lub->rec_buf) - (has(s, kModeFortran) ? 1 : 0);
+    if (has(s, kModeHardEnd) && lub->rec_end - lub->rec_pos < left) left = lub->rec_end - lub->rec_pos;
+    return left > 0 ? left : 0;
+}
+
+// Columns a new record offers.
+int64_t record_capacity(const ListState &s) {
+    const Lub *lub = s.lub;
+    int64_t cap = s.width - (lub->rec_start - lub->rec_buf) - (has(s, kModeFortran) ? 1 : 0);
+    if (has(s, kModeHardEnd) && lub->rec_end - lub->rec_start < cap) cap = lub->rec_end - lub->rec_start;
+    return cap > 0 ? cap : 0;
+}
+
+bool record_fresh(const ListState &s) { return (s.work->flags & kWorkRecordFresh) != 0; }
+
+void value_placed(const ListState &s, int32_t type) {
+    s.work->flags &= ~kWorkRecordFresh;
+    s.lub->prev_type = static_cast<uint32_t>(type);
+}
+
+// Writes the current record and starts the next one.
+status_t next_record(const ListState &s) {
+    Lub *lub = s.lub;
+    status_t st = has(s, kModeInternal) ? for__internal_next_record(lub, true) : for__put_record(lub);
+    if (st == kTooManyRecords) st = kRecordOverflow;
+    lub->prev_type = 0;
+    lub->empty_ok = 0;
+    s.work->flags |= kWorkRecordFresh;
+    return st;
+}
+
+// Makes `bytes` more bytes addressable at rec_pos (external records grow).
+status_t reserve(const ListState &s, int64_t bytes) {
+    Lub *lub = s.lub;
+    if (lub->rec_end - lub->rec_pos >= bytes) return kSuccess;
+    if (has(s, kModeHardEnd)) return kRecordOverflow;
+    return for__grow_output(lub, static_cast<uint32_t>(bytes));
+}
+
+// Room for a field of `w` columns: the next record when this one is too
+// full. A field wider than a whole record cannot be placed at all.
+status_t room_for(const ListState &s, int64_t w) {
+    if (space_left(s) >= w) return reserve(s, w);
+    if (record_capacity(s) < w) return kRecordOverflow;
+    if (status_t st = next_record(s)) return st;
+    if (space_left(s) < w) return kRecordOverflow;
+    return reserve(s, w);
+}
+
+void put_bytes(const ListState &s, const char *bytes, int64_t n) {
+    std::memcpy(s.lub->rec_pos, bytes, static_cast<size_t>(n));
+    s.lub->rec_pos += n;
+}
+
+void put_blanks(const ListState &s, int64_t n) {
+    std::memset(s.lub->rec_pos, ' ', static_cast<size_t>(n));
+    s.lub->rec_pos += n;
+}
+
+// Editing statuses: "output conversion error" is kept for the end of the
+// statement; any other failure ends it.
+status_t edit_status(const ListState &s, status_t st) {
+    if (st != kEditConversionError) return st;
+    if (s.work->family_b[0] == 0) s.work->family_b[0] = st;
+    return kSuccess;
+}
+
+// The descriptor of a field for the output editor.
+void describe(const ListState &s, const Field &f, uint32_t flags, FmtState *fs) {
+    std::memset(fs, 0, sizeof *fs);
+    fs->lub = s.lub;
+    fs->code = f.code;
+    fs->w = f.w;
+    fs->d = f.d;
+    fs->e = f.e;
+    fs->flags = fmt::kEditListDirected | flags;
+    fs->flags_ext = has(s, kModeWide) ? 1u : 0u;
+}
+
+// ---------------------------------------------------------------- numbers
+
+status_t put_numbers(const ListState &s, const IoItem &item, const Field &f) {
+    const int64_t w = f.w;
+    FmtState fs;
+    describe(s, f, 0, &fs);
+    FmtPart part{nullptr, item.type_code, item.elem_length};
+    ElementWalk walk;
+    walk_start(&walk, item);
+    for (char *element; walk_next(&walk, &element);) {
+        if (space_left(s) < w || s.lub->rec_end - s.lub->rec_pos < w) {
+            if (status_t st = room_for(s, w)) return st;
+        }
+        part.address = element;
+        const status_t edited = for__edit_output_field(&fs, &part, s.lub->rec_pos);
+        if (edited != kSuccess && edited != kEditConversionError) return edited;
+        s.lub->rec_pos += w;
+        value_placed(s, item.type_code);
+        if (edited != kSuccess) edit_status(s, edited);
+    }
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- complex
+
+// One part, left-justified at its exact length in a blank-filled area.
+struct EditedPart {
+    char text[64];
+    int64_t length;
+};
+
+status_t edit_part(const FmtState &fs, const FmtPart &part, EditedPart *out) {
+    std::memset(out->text, ' ', sizeof out->text);
+    const status_t st = for__edit_output_field(&fs, &part, out->text);
+    const void *blank = std::memchr(out->text, ' ', static_cast<size_t>(fs.w));
+    out->length = blank ? static_cast<const char *>(blank) - out->text : fs.w;
+    return st;
+}
+
+// "(re,im)" after its blanks; the value goes to the next record when it does
+// not fit, and is broken after the comma when no record can hold it whole.
+status_t put_complex_value(const ListState &s, const Field &f, const EditedPart &re, const EditedPart &im) {
+    int64_t blanks = 1;
+    if (has(s, kModeWide)) {
+        blanks = (2 * int64_t{f.w} + 3) - (re.length + im.length + 4);
+        if (blanks < 0) blanks = 0;
+        // The first column of a FORTRAN record is its control character.
+        if (blanks == 0 && has(s, kModeFortran) && s.lub->rec_pos == s.lub->rec_start) blanks = 1;
+    }
+    const int64_t head = blanks + 1 + re.length + 1;  // up to and including the comma
+    const int64_t tail = im.length + 1;
+    const int64_t capacity = record_capacity(s);
+    if (head + tail <= capacity) {
+        if (status_t st = room_for(s, head + tail)) return st;
+        put_blanks(s, blanks);
+        put_bytes(s, "(", 1);
+        put_bytes(s, re.text, re.length);
+        put_bytes(s, ",", 1);
+        put_bytes(s, im.text, im.length);
+        put_bytes(s, ")", 1);
+        return kSuccess;
+    }
+    if (head > capacity || tail + 1 > capacity) return kRecordOverflow;
+    if (status_t st = room_for(s, head)) return st;
+    put_blanks(s, blanks);
+    put_bytes(s, "(", 1);
+    put_bytes(s, re.text, re.length);
+    put_bytes(s, ",", 1);
+    if (status_t st = next_record(s)) return st;
+    if (status_t st = room_for(s, tail + 1)) return st;
+    put_blanks(s, 1);
+    put_bytes(s, im.text, im.length);
+    put_bytes(s, ")", 1);
+    return kSuccess;
+}
+
+status_t put_complexes(const ListState &s, const IoItem &item, const Field &f) {
+    FmtState fs;
+    describe(s, f, fmt::kEditMinimal, &fs);
+    ElementWalk walk;
+    walk_start(&walk, item);
+    for (char *element; walk_next(&walk, &element);) {
+        EditedPart re, im;
+        const FmtPart real_part{element, item.type_code, item.elem_length};
+        const FmtPart imaginary_part{element + item.elem_length, item.type_code, item.elem_length};
+        const status_t r1 = edit_part(fs, real_part, &re);
+        if (r1 != kSuccess && r1 != kEditConversionError) return r1;
+        const status_t r2 = edit_part(fs, imaginary_part, &im);
+        if (r2 != kSuccess && r2 != kEditConversionError) return r2;
+        if (status_t st = put_complex_value(s, f, re, im)) return st;
+        value_placed(s, item.type_code);
+        edit_status(s, r1);
+        edit_status(s, r2);
+    }
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- characters
+
+// Copies `n` bytes, breaking records where the line is full. A piece that
+// must stay whole (a doubled delimiter) goes to the next record when it does
+// not fit. Every new record takes at least one byte, so this always ends.
+status_t put_split(const ListState &s, const char *bytes, int64_t n, bool whole) {
+    while (n > 0) {
+        int64_t left = space_left(s);
+        if (left == 0 || (whole && left < n)) {
+            if (status_t st = next_record(s)) return st;
+            if (has(s, kModeFortran)) {
+                // The first column of the new record is its control character.
+                if (status_t st = reserve(s, 1)) return st;
+                put_blanks(s, 1);
+            }
+            left = space_left(s);
+            if (left == 0 || (whole && left < n)) return kRecordOverflow;
+        }
+        const int64_t take = left < n ? left : n;
+        if (status_t st = reserve(s, take)) return st;
+        put_bytes(s, bytes, take);
+        bytes += take;
+        n -= take;
+    }
+    return kSuccess;
+}
+
+// The value between delimiters, each delimiter inside it doubled.
+status_t put_delimited(const ListState &s, const char *text, int64_t n, char delim, bool direct) {
+    const char pair[2] = {delim, delim};
+    auto put = [&](const char *bytes, int64_t count, bool whole) -> status_t {
+        if (direct) {
+            put_bytes(s, bytes, count);
+            return kSuccess;
+        }
+        return put_split(s, bytes, count, whole);
+    };
+    if (status_t st = put(pair, 1, true)) return st;
+    while (n > 0) {
+        const void *hit = std::memchr(text, delim, static_cast<size_t>(n));
+        const int64_t run = hit ? static_cast<const char *>(hit) - text : n;
+        if (status_t st = put(text, run, false)) return st;
+        if (!hit) break;
+        if (status_t st = put(pair, 2, true)) return st;
+        text += run + 1;
+        n -= run + 1;
+    }
+    return put(pair, 1, true);
+}
+
+int64_t delimited_length(const char *text, int64_t n, char delim) {
+    int64_t length = n + 2;
+    for (const char *p = text, *end = text + n; p < end;) {
+        const void *hit = std::memchr(p, delim, static_cast<size_t>(end - p));
+        if (!hit) break;
+        ++length;
+        p = static_cast<const char *>(hit) + 1;
+    }
+    return length;
+}
+
+status_t put_character(const ListState &s, const char *text, int64_t n) {
+    const char delim = has(s, kModeStandard) ? static_cast<char>(s.work->family_a[2]) : 0;
+    const int64_t length = delim ? delimited_length(text, n, delim) : n;
+    if (delim && !(s.lub->flags1 & f1::kDefaultRecl) && !has(s, kModeInternal) &&
+        length >= static_cast<int64_t>(s.lub->recl_bytes))
+        return kErrorDuringWrite;
+    auto separator = [&]() -> int64_t {
+        if (record_fresh(s) || delim) return 1;
+        if (has(s, kModeStandard) && !has(s, kModeNoCharBlank) && s.lub->prev_type != kTypeCharacter) return 1;
+        return 0;
+    };
+    int64_t blank = separator();
+    if (blank + length > space_left(s) && !record_fresh(s) && !has(s, kModeWide)) {
+        // The value goes to the next record, which it may fill and overrun.
+        if (status_t st = next_record(s)) return st;
+        blank = separator();
+    }
+    if (blank + length <= space_left(s)) {
+        if (status_t st = reserve(s, blank + length)) return st;
+        put_blanks(s, blank);
+        if (delim) return put_delimited(s, text, n, delim, true);
+        put_bytes(s, text, length);
+        return kSuccess;
+    }
+    // Split over as many records as it needs.
+    if (s.width < 2) return kRecordOverflow;
+    if (blank && space_left(s) > 1) {
+        if (status_t st = reserve(s, 1)) return st;
+        put_blanks(s, 1);
+    }
+    if (delim) return put_delimited(s, text, n, delim, false);
+    return put_split(s, text, n, false);
+}
+
+status_t put_characters(const ListState &s, const IoItem &item) {
+    ElementWalk walk;
+    walk_start(&walk, item);
+    for (char *element; walk_next(&walk, &element);) {
+        if (status_t st = put_character(s, element, item.elem_length)) return st;
+        value_placed(s, kTypeCharacter);
+    }
+    return kSuccess;
+}
+
+// ---------------------------------------------------------------- items
+
+status_t list_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+    const ListState s = state_of(lub, work);
+    const int32_t code = type_code_valid(item.type_code) ? item.type_code : 0;
+    const Field &f = (has(s, kModeWide) ? kFields.wide : kFields.normal)[code];
+    switch (f.place) {
+    case Place::NoEntry: return kInvalidArgument;
+    case Place::Rejected: return kErrorDuringWrite;
+    default: break;
+    }
+    if (item.count <= 0) {
+        // An array without elements: in standard-conforming mode a record
+        // holding nothing else is not written.
+        if (has(s, kModeStandard)) lub->empty_ok = 1;
+        return kSuccess;
+    }
+    switch (f.place) {
+    case Place::Complex: return put_complexes(s, item, f);
+    case Place::Character: return put_characters(s, item);
+    default: return put_numbers(s, item, f);
+    }
+}
+
+status_t list_finish(Lub *lub, StmtWork *work) {
+    const ListState s = state_of(lub, work);
+    const bool empty = lub->rec_pos == lub->rec_start && lub->rec_hwm == 0;
+    status_t st = kSuccess;
+    if (lub->empty_ok && empty) {
+        // Nothing but empty items: no record.
+    } else if (empty && has(s, kModeWide) && record_fresh(s)) {
+        if (s.width < 2) return kRecordOverflow;
+        if ((st = reserve(s, 1)) != kSuccess) return st;
+        put_blanks(s, 1);
+    }
+    if (!has(s, kModeInternal) && !(lub->empty_ok && empty)) st = for__put_record(lub);
+    lub->prev_type = 0;
+    lub->empty_ok = 0;
+    work->flags &= ~kWorkRecordFresh;
+    if (st == kSuccess) st = static_cast<status_t>(work->family_b[0]);
+    return st;
+}
+
+// Internal files: the record written so far goes back to the variable on
+// every way out of the statement.
+status_t internal_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &cursor) {
+    status_t st = list_item(lub, work, item, cursor);
+    if (st != kSuccess) for__internal_close(lub, true);
+    return st;
+}
+
+status_t internal_finish(Lub *lub, StmtWork *work) {
+    status_t st = list_finish(lub, work);
+    for__internal_close(lub, true);
+    return st;
+}
+
+constexpr TransferOps kExternalOps{list_item, list_finish};
+constexpr TransferOps kInternalOps{internal_item, internal_finish};
+
+constexpr StatementFamily kSequentialWrite{kStmtWriteSeqFmt,
+                                           Access::Sequential,
+                                           OpenStatus::Unknown,
+                                           Form::Formatted,
+                                           check::kReadOnly | check::kKeyedMixed | check::kNotDirect |
+                                               check::kFormatted,
+                                           ctlcopy::kConversionErrors};
+constexpr StatementFamily kInternalWrite{kStmtWrite,         Access::Sequential, OpenStatus::Unknown,
+                                         Form::Formatted,    0,                  ctlcopy::kConversionErrors};
+
+// The work block for a new statement: width, mode and a fresh record.
+void start_statement(Lub *lub, bool internal, int64_t width) {
+    StmtWork *work = stmt_work(lub);
+    uintptr_t mode = 0;
+    if (internal) mode |= kModeInternal | kModeHardEnd;
+    if (!internal && lub->carriage == kCarriageFortran) mode |= kModeFortran;
+    // A FIXED record cannot grow past its length; other records grow with
+    // their buffer.
+    if (!internal && lub->rec_type == kRecFixed) mode |= kModeHardEnd;
+    if (lub->flags3 & f3::kWideIntegers) mode |= kModeWide;
+    if (lub->flags2 & f2::kStandardMode) mode |= kModeStandard;
+    if (lub->flags2 & (1u << 21)) mode |= kModeNoCharBlank;
+    work->family_a[0] = static_cast<uintptr_t>(width);
+    work->family_a[1] = mode;
+    work->family_a[2] = internal ? 0 : lub->delim_char;
+    work->family_b[0] = 0;
+    work->flags |= kWorkRecordFresh;
+}
+
+int32_t list_write_external(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                            const uint32_t *args) {
+    Lub *lub = nullptr;
+    int32_t result = 0;
+    if (!stmt_prologue(sb, unit, ctl, kSequentialWrite, 0, &lub, &result)) return result;
+    if (status_t st = for__layout_output(lub)) return stmt_fail(lub, st, st, kIoRelease);
+    start_statement(lub, false, lub->output_width ? lub->output_width : 80);
+    return stmt_transfer(sb, desc, args, kExternalOps);
+}
+
+int32_t list_write_internal(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args) {
+    Lub *lub = nullptr;
+    int32_t result = 0;
+    if (!stmt_prologue_internal(sb, ctl, kInternalWrite, &lub, &result)) return result;
+    DescCursor cursor = desc_cursor(desc, args);
+    IoItem file;
+    status_t st = for__desc_item(&cursor, &file);
+    if (st == kSuccess && (type_ends_call(file.type_code) || type_ends_list(file.type_code)))
+        st = kInvalidArgument;
+    if (st == kSuccess) st = for__internal_open(lub, file, true, kInternalName);
+    if (st != kSuccess) {
+        for__internal_close(lub, true);
+        return stmt_fail(lub, st, st, kIoRelease);
+    }
+    const auto *f = static_cast<const InternalFile *>(lub->int_desc);
+    start_statement(lub, true, f->record_length);
+    return stmt_transfer(sb, cursor.desc, cursor.args, kInternalOps);
+}
+
+}  // namespace
+}  // namespace tvkrmd::rtl
+
+TVKRMD_API int32_t for_write_seq_lis(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                                     const uint32_t *args) {
+    return tvkrmd::rtl::list_write_external(sb, unit, ctl, desc, args);
+}
+
+TVKRMD_API int32_t for_write_seq_lis_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return tvkrmd::rtl::stmt_transfer(sb, desc, args, tvkrmd::rtl::kExternalOps);
+}
+
+TVKRMD_API int32_t for_write_int_lis(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args) {
+    return tvkrmd::rtl::list_write_internal(sb, ctl, desc, args);
+}
+
+TVKRMD_API int32_t for_write_int_lis_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return tvkrmd::rtl::stmt_transfer(sb, desc, args, tvkrmd::rtl::kInternalOps);
+}
