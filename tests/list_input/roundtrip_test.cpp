@@ -65,3 +65,110 @@ TEST(ListRoundTrip, ComplexIntegerLogicalAndTextPrintedByGfortran) {
 }
 
 }  // namespace
+
+#include <charconv>
+#include <cmath>
+#include <random>
+
+#include "tvkrmd/io_list.h"
+
+namespace {
+
+using namespace tvkrmd::test;
+
+// One value written by list-directed WRITE into a CHARACTER*48 record.
+template <class T>
+std::string written(int type, T value) {
+    char record[48] = {};
+    CallBuilder call;
+    call.chars(record, sizeof record).ref(type, &value).end();
+    uintptr_t sb[3] = {0, 0, 0};
+    EXPECT_EQ(for_write_int_lis(sb, kCtlIostat, call.d(), call.a()), 0);
+    return std::string(record, sizeof record);
+}
+
+template <class T>
+T read_back(int type, std::string record, int32_t *result) {
+    T value{};
+    CallBuilder call;
+    call.chars(record.data(), static_cast<int32_t>(record.size())).ref(type, &value).end();
+    uintptr_t sb[3] = {0, 0, 0};
+    *result = for_read_int_lis(sb, kCtlIostat, call.d(), call.a());
+    return value;
+}
+
+// What the printed digits denote, by std::from_chars.
+template <class T>
+T denoted(const std::string &record) {
+    const char *p = record.data();
+    const char *end = p + record.size();
+    while (p < end && *p == ' ') ++p;
+    T value{};
+    std::from_chars(p, end, value);
+    return value;
+}
+
+// Reals written by this library's list-directed WRITE read back as the
+// values their printed digits denote, specials included.
+TEST(ListRoundTrip, RealsWrittenByListDirectedWrite) {
+    std::mt19937_64 random(11);
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        float f;
+        const auto low = static_cast<uint32_t>(bits);
+        std::memcpy(&f, &low, sizeof f);
+        if (!std::isfinite(d) || !std::isfinite(f)) continue;
+        const std::string dtext = written(48, d), ftext = written(26, f);
+        int32_t r1 = 0, r2 = 0;
+        const double dback = read_back<double>(48, dtext, &r1);
+        const float fback = read_back<float>(26, ftext, &r2);
+        ASSERT_EQ(r1, 0) << dtext;
+        ASSERT_EQ(r2, 0) << ftext;
+        const double dref = denoted<double>(dtext);
+        ASSERT_EQ(std::memcmp(&dback, &dref, sizeof d), 0) << dtext;
+        // The real reader rounds an exact tie away from zero, where
+        // from_chars rounds it to even: a printed single such as
+        // 0.4208400E+10 lies exactly halfway between two singles.
+        float fref = denoted<float>(ftext);
+        const double exact = denoted<double>(ftext);
+        uint64_t exact_bits;
+        std::memcpy(&exact_bits, &exact, sizeof exact);
+        if ((exact_bits & 0x1FFFFFFFu) == 0x10000000u && std::fabs(static_cast<double>(fref)) < std::fabs(exact))
+            fref = std::nextafter(fref, fref < 0 ? -HUGE_VALF : HUGE_VALF);
+        ASSERT_EQ(std::memcmp(&fback, &fref, sizeof f), 0) << ftext;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10000);
+    int32_t r = 0;
+    EXPECT_TRUE(std::isnan(read_back<double>(48, written(48, std::nan("")), &r)));
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_back<double>(48, written(48, -HUGE_VAL), &r), -HUGE_VAL);
+    EXPECT_EQ(read_back<float>(26, written(26, HUGE_VALF), &r), HUGE_VALF);
+}
+
+// Integers, logicals and complex values written by list-directed WRITE read
+// back unchanged.
+TEST(ListRoundTrip, IntegersLogicalsAndComplexWrittenByListDirectedWrite) {
+    int32_t r = 0;
+    for (int64_t v : {int64_t{0}, int64_t{-1}, INT64_MIN, INT64_MAX, int64_t{1234567890123}}) {
+        EXPECT_EQ(read_back<int64_t>(11, written(11, v), &r), v);
+        EXPECT_EQ(r, 0);
+    }
+    for (int32_t v : {0, 7, INT32_MIN, INT32_MAX}) EXPECT_EQ(read_back<int32_t>(9, written(9, v), &r), v);
+    for (int16_t v : {int16_t{-32768}, int16_t{32767}}) EXPECT_EQ(read_back<int16_t>(7, written(7, v), &r), v);
+    for (int8_t v : {int8_t{-128}, int8_t{127}}) EXPECT_EQ(read_back<int8_t>(5, written(5, v), &r), v);
+    for (int32_t v : {-1, 0}) EXPECT_EQ(read_back<int32_t>(16, written(16, v), &r), v);
+    struct Complex8 {
+        float re, im;
+    };
+    const Complex8 z{1.5f, -2.25f};
+    const Complex8 back = read_back<Complex8>(28, written(28, z), &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(back.re, 1.5f);
+    EXPECT_EQ(back.im, -2.25f);
+}
+
+}  // namespace
