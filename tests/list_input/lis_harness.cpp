@@ -15,13 +15,13 @@
 namespace tvkrmd::test {
 namespace {
 
-struct TypeSpec {
+struct TypeName {
     const char *name;
     int type;
     int32_t size;
 };
 
-constexpr TypeSpec kTypes[] = {
+constexpr TypeName kTypes[] = {
     {"i1", 5, 1},   {"u1", 6, 1},   {"i2", 7, 2},   {"u2", 8, 2},   {"i4", 9, 4},   {"u4", 10, 4},
     {"i8", 11, 8},  {"u8", 12, 8},  {"l1", 14, 1},  {"l2", 15, 2},  {"l4", 16, 4},  {"l8", 17, 8},
     {"r4", 26, 4},  {"r8", 48, 8},  {"z8", 28, 8},  {"z16", 40, 16}, {"q16", 50, 16}, {"f4", 25, 4},
@@ -109,8 +109,8 @@ void fill_marker(ListItems::Slot &slot) {
 
 }  // namespace
 
-ListItems::ListItems(const std::string &spec) {
-    std::istringstream words(spec);
+ListItems::ListItems(const std::string &layout) {
+    std::istringstream words(layout);
     std::string word;
     while (words >> word) {
         int32_t count = 1;
@@ -126,14 +126,14 @@ ListItems::ListItems(const std::string &spec) {
             slot.elem_size = std::stoi(base.substr(1));
         } else {
             bool found = false;
-            for (const TypeSpec &t : kTypes) {
+            for (const TypeName &t : kTypes) {
                 if (base == t.name) {
                     slot.type = t.type;
                     slot.elem_size = t.size;
                     found = true;
                 }
             }
-            if (!found) throw std::runtime_error("unknown item spec " + word);
+            if (!found) throw std::runtime_error("unknown item " + word);
         }
         fill_marker(slot);
         slots.push_back(std::move(slot));
@@ -186,8 +186,8 @@ ListFile::ListFile(const std::string &content, bool standard) : path(dir.file("l
 
 ListFile::~ListFile() { detach_unit(unit); }
 
-ReadOutcome ListFile::read(const std::string &spec, uint32_t ctl) {
-    ListItems items(spec);
+ReadOutcome ListFile::read(const std::string &layout, uint32_t ctl) {
+    ListItems items(layout);
     CallBuilder call;
     items.add_to(call);
     call.end();
@@ -196,12 +196,12 @@ ReadOutcome ListFile::read(const std::string &spec, uint32_t ctl) {
     return {r, items.shown()};
 }
 
-ReadOutcome read_internal(const std::vector<std::string> &records, const std::string &spec, uint32_t ctl) {
+ReadOutcome read_internal(const std::vector<std::string> &records, const std::string &layout, uint32_t ctl) {
     size_t length = 0;
     for (const auto &r : records) length = std::max(length, r.size());
     std::string file;
     for (const auto &r : records) file += r + std::string(length - r.size(), ' ');
-    ListItems items(spec);
+    ListItems items(layout);
     CallBuilder call;
     if (records.size() == 1) call.chars(file.data(), static_cast<int32_t>(length));
     else call.char_array(file.data(), static_cast<int32_t>(file.size()), static_cast<int32_t>(length));

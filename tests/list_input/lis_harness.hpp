@@ -2,7 +2,7 @@
 // shows what the items received as text, so that tables of cases can state
 // inputs and results compactly.
 //
-// An item list is written as a spec: items separated by blanks, each a type
+// An item list is written as a layout: items separated by blanks, each a type
 // letter and size - i1 i2 i4 i8 (signed), u1 u2 u4 u8 (unsigned), l1 l2 l4 l8
 // (logical), r4 r8 (real), z8 z16 (complex), aN (CHARACTER*N), q16 (REAL*16),
 // f4 and zf8 (the 4-byte non-IEEE real and its complex), l4alt, z8alt and
@@ -34,7 +34,7 @@ struct ListItems {
     };
     std::vector<Slot> slots;
 
-    explicit ListItems(const std::string &spec);
+    explicit ListItems(const std::string &layout);
     // Appends every item to the builder (without the terminator).
     void add_to(CallBuilder &call);
     std::string shown() const;
@@ -56,13 +56,13 @@ struct ListFile {
     ListFile(const ListFile &) = delete;
     ListFile &operator=(const ListFile &) = delete;
 
-    // One READ statement of the items in spec.
-    ReadOutcome read(const std::string &spec, uint32_t ctl = kCtlIostat);
+    // One READ statement of the items of the layout.
+    ReadOutcome read(const std::string &layout, uint32_t ctl = kCtlIostat);
 };
 
 // One internal READ from the records given (a CHARACTER array of elements of
 // the longest record's length, shorter records padded with blanks).
-ReadOutcome read_internal(const std::vector<std::string> &records, const std::string &spec,
+ReadOutcome read_internal(const std::vector<std::string> &records, const std::string &layout,
                           uint32_t ctl = kCtlIostat);
 
 }  // namespace tvkrmd::test
