@@ -18,6 +18,7 @@
 // the block) and looks the unit up again, finding or creating a fresh LUB.
 // No new waiter can appear after the unlink, since waiters count themselves
 // only under the bucket lock while the LUB is in the chain.
+#include <atomic>
 #include <cstring>
 
 #include "forrtl/diags.hpp"
@@ -250,14 +251,18 @@ status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_cod
     status_t st = for_lub_create(kUnitInternal, &lub);
     if (st != kSuccess) return st;
     ThreadBlock *block = nullptr;
-    st = thread_block_lock(&block);
+    st = thread_block(&block);
     if (st != kSuccess) {
         destroy_lub(lub);
         return st;
     }
+    // Push and pop are each one store of the head, ordered after the link:
+    // a signal handler of this thread that does internal I/O in between
+    // pushes and pops its own LUB and finds the stack whole, so no signal
+    // needs to be blocked around them.
     lub->next_lub = block->internal_stack;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     block->internal_stack = lub;
-    thread_block_unlock(block);
     link_statement(lub, stmt_block, stmt_code);
     *lub_out = lub;
     return kSuccess;
@@ -265,12 +270,13 @@ status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_cod
 
 status_t release_internal() {
     ThreadBlock *block = nullptr;
-    status_t st = thread_block_lock(&block);
+    status_t st = thread_block(&block);
     if (st != kSuccess) return st;
     Lub *lub = block->internal_stack;
-    if (lub) block->internal_stack = lub->next_lub;
-    thread_block_unlock(block);
     if (!lub) return kSuccess;
+    Lub *below = lub->next_lub;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    block->internal_stack = below;
     unlink_statement(lub);
     destroy_lub(lub);
     return kSuccess;
