@@ -103,12 +103,14 @@ bool touches_signals() { return reentrancy_mode() != kModeNone; }
 
 // ---------------------------------------------------------------- per-thread
 
-constinit ThreadBlock g_global_block{nullptr, 0, {0x7FFFFFAAu, 0x7FFFFF06u}, {}, {}};
+constinit ThreadBlock g_global_block{nullptr, 0, {0x7FFFFFAAu, 0x7FFFFF06u}, {}, {}, nullptr};
 constinit OnceGuard g_tls_guard{};
 constinit uint32_t g_tls_index = platform::kTlsOutOfIndexes;
 constinit std::atomic<int32_t> g_live_blocks{0};
 
 void destroy_thread_block(void *value) {
+    auto *block = static_cast<ThreadBlock *>(value);
+    if (block->spare_internal) for__free_spare_internal(block->spare_internal);
     for_deallocate(value);
     g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
 }
