@@ -18,6 +18,7 @@
 // the block) and looks the unit up again, finding or creating a fresh LUB.
 // No new waiter can appear after the unlink, since waiters count themselves
 // only under the bucket lock while the LUB is in the chain.
+#include <atomic>
 #include <cstring>
 
 #include "forrtl/diags.hpp"
@@ -245,19 +246,58 @@ status_t release_hashed(int32_t unit, bool freeing) {
 
 // --------------------------------------------------------- internal files
 
-status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
-    Lub *lub = nullptr;
-    status_t st = for_lub_create(kUnitInternal, &lub);
-    if (st != kSuccess) return st;
-    ThreadBlock *block = nullptr;
-    st = thread_block_lock(&block);
-    if (st != kSuccess) {
-        destroy_lub(lub);
-        return st;
+// An internal statement takes the LUB its thread kept from the last one, so
+// that nested and repeated internal statements allocate nothing. Taking and
+// giving back are single atomic exchanges, safe against a signal handler of
+// the same thread.
+// Clears a block through the C library's memset: the compiler would inline
+// a fixed-size clear as a string instruction that is several times slower
+// for the kilobyte an internal LUB and its file block take.
+void *(*const volatile g_clear_bytes)(void *, int, size_t) = std::memset;
+
+Lub *take_spare_internal(ThreadBlock *block) {
+    Lub *lub = __atomic_exchange_n(&block->spare_internal, nullptr, __ATOMIC_ACQ_REL);
+    if (!lub) return nullptr;
+    auto *file = static_cast<InternalFile *>(lub->int_desc);
+    g_clear_bytes(lub, 0, sizeof(Lub));
+    g_clear_bytes(file, 0, sizeof(InternalFile));
+    lub->unit_number = kUnitInternal;
+    lub->lock_owner = -1;
+    file->lub = lub;
+    lub->int_desc = file;
+    lub->stmt_ctx = file;
+    return lub;
+}
+
+void give_back_internal(ThreadBlock *block, Lub *lub) {
+    auto *file = static_cast<InternalFile *>(lub->int_desc);
+    if (file && (file->flags & kInternalOwnsCopy)) {
+        for_deallocate(file->copied_buffer);
+        file->flags &= ~kInternalOwnsCopy;
+        file->copied_buffer = nullptr;
     }
+    Lub *none = nullptr;
+    if (!file || !__atomic_compare_exchange_n(&block->spare_internal, &none, lub, false, __ATOMIC_ACQ_REL,
+                                              __ATOMIC_ACQUIRE))
+        destroy_lub(lub);
+}
+
+status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+    ThreadBlock *block = nullptr;
+    status_t st = thread_block(&block);
+    if (st != kSuccess) return st;
+    Lub *lub = take_spare_internal(block);
+    if (!lub) {
+        st = for_lub_create(kUnitInternal, &lub);
+        if (st != kSuccess) return st;
+    }
+    // Push and pop are each one store of the head, ordered after the link:
+    // a signal handler of this thread that does internal I/O in between
+    // pushes and pops its own LUB and finds the stack whole, so no signal
+    // needs to be blocked around them.
     lub->next_lub = block->internal_stack;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     block->internal_stack = lub;
-    thread_block_unlock(block);
     link_statement(lub, stmt_block, stmt_code);
     *lub_out = lub;
     return kSuccess;
@@ -265,14 +305,15 @@ status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_cod
 
 status_t release_internal() {
     ThreadBlock *block = nullptr;
-    status_t st = thread_block_lock(&block);
+    status_t st = thread_block(&block);
     if (st != kSuccess) return st;
     Lub *lub = block->internal_stack;
-    if (lub) block->internal_stack = lub->next_lub;
-    thread_block_unlock(block);
     if (!lub) return kSuccess;
+    Lub *below = lub->next_lub;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    block->internal_stack = below;
     unlink_statement(lub);
-    destroy_lub(lub);
+    give_back_internal(block, lub);
     return kSuccess;
 }
 
@@ -341,6 +382,8 @@ status_t next_hashed(Lub **lub_out, int32_t *cursor, uint8_t stmt_code, bool has
 }  // namespace
 
 UnitSlot *unit_slots() { return g_unit_slots; }
+
+void for__free_spare_internal(Lub *lub) { destroy_lub(lub); }
 
 status_t for_lub_create(int32_t unit, Lub **lub_out) {
     *lub_out = nullptr;

@@ -103,12 +103,14 @@ bool touches_signals() { return reentrancy_mode() != kModeNone; }
 
 // ---------------------------------------------------------------- per-thread
 
-constinit ThreadBlock g_global_block{nullptr, 0, {0x7FFFFFAAu, 0x7FFFFF06u}, {}, {}};
+constinit ThreadBlock g_global_block{nullptr, 0, {0x7FFFFFAAu, 0x7FFFFF06u}, {}, {}, nullptr};
 constinit OnceGuard g_tls_guard{};
 constinit uint32_t g_tls_index = platform::kTlsOutOfIndexes;
 constinit std::atomic<int32_t> g_live_blocks{0};
 
 void destroy_thread_block(void *value) {
+    auto *block = static_cast<ThreadBlock *>(value);
+    if (block->spare_internal) for__free_spare_internal(block->spare_internal);
     for_deallocate(value);
     g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -170,13 +172,21 @@ void lock_release(Lock *lock, bool) {
     if (blocked) platform::restore_interrupts(&saved);
 }
 
+constexpr int32_t kOnceCompleted = 2;
+
 void once(OnceGuard *guard, void (*function)()) {
+    // Once the function has returned, the done word holds 2 and every later
+    // call returns at once, without a lock or a signal-mask change.
+    if (__atomic_load_n(&guard->done, __ATOMIC_ACQUIRE) == kOnceCompleted) return;
     platform::SignalMask saved{};
     bool block = touches_signals();
     if (block) platform::block_interrupts(&saved);
     while (spin_lock(&guard->lock_word) != kSuccess) {
     }
-    if (platform::interlocked_compare_exchange(&guard->done, 1, 0) == 0) function();
+    if (platform::interlocked_compare_exchange(&guard->done, 1, 0) == 0) {
+        function();
+        __atomic_store_n(&guard->done, kOnceCompleted, __ATOMIC_RELEASE);
+    }
     platform::interlocked_exchange(&guard->lock_word, 0);
     if (block) platform::restore_interrupts(&saved);
 }

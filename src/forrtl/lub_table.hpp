@@ -59,6 +59,10 @@ status_t for_lub_next(Lub **lub_out, int32_t *cursor, uint8_t stmt_code);
 // a statement of the given code uses the unit.
 status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code);
 
+// Frees an internal-file LUB that a thread kept for reuse (its thread block
+// is going away).
+void for__free_spare_internal(Lub *lub);
+
 // The lock of console-table bucket b (0..520), created with the lock tables;
 // null for a bucket out of range.
 Lock *console_bucket_lock(int bucket);

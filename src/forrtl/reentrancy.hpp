@@ -75,6 +75,7 @@ struct ThreadBlock {
     uint32_t random_state[2];    // initially 0x7FFFFFAA, 0x7FFFFF06
     uint32_t last_error[5];      // IOSTAT status, OS error, 0, unit, 0
     platform::SignalMask saved_signals;  // while the internal-file stack is changed
+    Lub *spare_internal;  // a released internal-file LUB kept for the next internal statement
 };
 
 // The calling thread's block, created on first use. Returns the allocation
