@@ -249,9 +249,7 @@ bool submit_file(const char *file, bool delete_after) {
     const char *run[] = {"/bin/sh", arg, nullptr};
     const char *run_then_delete[] = {"/bin/sh", "-c", "/bin/sh \"$1\" && rm -f -- \"$1\"", "sh", arg, nullptr};
     pf::Process process{};
-    bool ok = pf::create_process(delete_after ? run_then_delete : run, &process);
-    // Background work: a failure to lower its priority is not the SUBMIT's.
-    if (ok) pf::lower_process_priority(process);
+    bool ok = pf::create_background_process(delete_after ? run_then_delete : run, &process);
     for_deallocate(arg);
     return ok;
 }

@@ -463,9 +463,10 @@ bool create_process(const char *const argv[], Process *out);
 // Waits for the process; *exit_code receives its exit status (128 + signal
 // number when it was killed by a signal).
 bool wait_process(Process p, uint32_t *exit_code);
-// Lowers the started process's scheduling priority one step below normal
-// (for work handed off in the background).
-bool lower_process_priority(Process p);
+// Starts a program (argv[0] an absolute path) one scheduling priority step
+// below this process, from its first instruction on, for work handed off in
+// the background; not waited for unless the caller does.
+bool create_background_process(const char *const argv[], Process *out);
 // Runs a command line through /bin/sh -c and waits for it.
 bool run_shell_command(const char *command, uint32_t *exit_code);
 

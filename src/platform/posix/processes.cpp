@@ -1,5 +1,6 @@
 // Processes: starting programs with an argument vector, running a user's
 // command through the shell, and ending this process.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <spawn.h>
@@ -68,12 +69,54 @@ bool wait_process(Process p, uint32_t *exit_code) {
     return true;
 }
 
-bool lower_process_priority(Process p) {
+bool create_background_process(const char *const argv[], Process *out) {
+    if (argv == nullptr || argv[0] == nullptr || argv[0][0] != '/' || out == nullptr)
+        return fail_with(kErrorInvalidParameter);
     errno = 0;
-    int current = getpriority(PRIO_PROCESS, static_cast<id_t>(p.pid));
-    if (current == -1 && errno != 0) return fail_with_errno();
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(p.pid), current < 19 ? current + 1 : 19) != 0)
+    int current = getpriority(PRIO_PROCESS, 0);
+    if (current == -1 && errno != 0) current = 0;
+    const int lowered = current < 19 ? current + 1 : 19;
+    // The child reports a failed exec through a close-on-exec pipe.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return fail_with_errno();
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(report[0]);
+        close(report[1]);
         return fail_with_errno();
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec: this process may have
+        // other threads. The priority is set before the program starts, so
+        // everything it starts in turn runs lowered as well.
+        setpriority(PRIO_PROCESS, 0, lowered);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &dfl, nullptr);
+        sigaction(SIGINT, &dfl, nullptr);
+        sigaction(SIGABRT, &dfl, nullptr);
+        sigset_t empty;
+        sigemptyset(&empty);
+        sigprocmask(SIG_SETMASK, &empty, nullptr);
+        execve(argv[0], const_cast<char *const *>(argv), environ);
+        int err = errno;
+        ssize_t ignored = write(report[1], &err, sizeof err);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    int err = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof err)) {
+        waitpid(pid, nullptr, 0);
+        return fail_with(error_from_errno(err));
+    }
+    out->pid = pid;
     return true;
 }
 
