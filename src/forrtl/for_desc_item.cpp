@@ -107,6 +107,7 @@ status_t parse_by_class(ArgReader &in, IoItem *item, int32_t item_class, int32_t
             if (character) return kStatusInvalidArgument;
             item->by_value = true;
             item->address = const_cast<char *>(reinterpret_cast<const char *>(in.at));
+            std::memset(item->value, 0, sizeof item->value);
             std::memcpy(item->value, in.at, static_cast<size_t>(type_info(item->type_code).words) * 4);
             in.at += type_info(item->type_code).words;
             item->count = 1;
@@ -153,14 +154,30 @@ void parse_marker(ArgReader &in, IoItem *item) {
     }
 }
 
+// Clears what every reader of an item looks at. The in-line value and the
+// dimensions are written by the classes that carry them (and read only for
+// those classes): clearing the whole item per descriptor costs more than the
+// parse of a scalar.
+void reset_item(IoItem *item, int32_t type, int32_t item_class) {
+    item->address = nullptr;
+    item->byte_length = 0;
+    item->type_code = type;
+    item->elem_length = 0;
+    item->elem_size = 0;
+    item->parts = 1;
+    item->count = 0;
+    item->by_value = false;
+    item->array.item_class = item_class;
+    item->array.rank = 0;
+    item->array.base = nullptr;
+}
+
 }  // namespace
 
 status_t for__desc_item(DescCursor *cursor, IoItem *item) {
     const int32_t type = cursor->desc[0];
     const int32_t item_class = cursor->desc[1];
-    *item = IoItem{};
-    item->type_code = type;
-    item->array.item_class = item_class;
+    reset_item(item, type, item_class);
     if (!type_code_valid(type)) return kStatusInvalidArgument;
 
     const int32_t size = type_size(type);
@@ -174,10 +191,7 @@ status_t for__desc_item(DescCursor *cursor, IoItem *item) {
         item->elem_size = size > 0 ? size : 0;
         status_t status = parse_by_class(in, item, item_class, size);
         if (status != kSuccess) {
-            IoItem failed{};
-            failed.type_code = type;
-            failed.array.item_class = item_class;
-            *item = failed;
+            reset_item(item, type, item_class);
             return status;
         }
         item->parts = is_complex_type(type) ? 2 : 1;
