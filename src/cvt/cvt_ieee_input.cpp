@@ -252,6 +252,86 @@ uint32_t scan(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flag
     return (pos < len && (flags & CVT_IEEE_IN_NO_TRAILING_TEXT)) ? kReadTrailing : kReadOk;
 }
 
+inline bool plain_digit(const char *p, const char *end) {
+    return p < end && static_cast<unsigned>(static_cast<unsigned char>(*p) - '0') <= 9;
+}
+
+// Appends the digits from p to w, eight at a time where it can; past 19
+// digits w wraps, which the caller refuses by the count.
+inline const char *digits_into(const char *p, const char *end, uint64_t &w) {
+    uint64_t eight;
+    while (end - p >= 8 && eight_digits(p, eight)) {
+        w = w * 100000000 + eight;
+        p += 8;
+    }
+    for (; plain_digit(p, end); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
+// The common field, [sign] digits [. digits] [letter [sign] digits], with
+// at most 19 significant digits and nothing after it: the same Decimal as
+// scan gives, without its per-character dispatch on the flags. False (dec
+// untouched) for anything else, which then takes the full scan.
+bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, Decimal &dec,
+                int32_t &consumed) {
+    if (flags & (CVT_IEEE_IN_SKIP_PERIODS | CVT_IEEE_IN_DECIMAL_COMMA)) return false;
+    const char *p = text;
+    const char *const end = text + len;
+    if (flags & CVT_IEEE_IN_SKIP_LEADING_SPACE)
+        while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char *const mantissa = p;
+    while (p < end && *p == '0') ++p;
+    uint64_t w = 0;
+    const char *run = p;
+    p = digits_into(p, end, w);
+    int64_t kept = p - run;
+    int64_t shift = 0;
+    bool point = false;
+    if (p < end && *p == '.') {
+        point = true;
+        run = ++p;
+        if (kept == 0) {
+            while (p < end && *p == '0') ++p;
+            shift -= p - run;
+            run = p;
+        }
+        p = digits_into(p, end, w);
+        kept += p - run;
+        shift -= p - run;
+    }
+    if (kept > 19 || p - mantissa == (point ? 1 : 0)) return false;  // long, or no digit at all
+    bool has_exp = false, exp_negative = false;
+    int64_t exp_value = 0;
+    if (p < end) {
+        const char letter = static_cast<char>(*p | 0x20);
+        if (letter != 'e' && ((flags & CVT_IEEE_IN_ONLY_E) || (letter != 'd' && letter != 'q'))) return false;
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
+        if (p == end) return false;
+        while (p < end && *p == '0') ++p;
+        run = p;
+        for (; plain_digit(p, end); ++p) exp_value = exp_value * 10 + (*p - '0');
+        if (p != end || p - run > 4) return false;
+        has_exp = true;
+        if (exp_negative) exp_value = -exp_value;
+    }
+    dec.negative = negative;
+    dec.exp_negative = exp_negative;
+    dec.head = w;
+    dec.w = w;
+    dec.kept = static_cast<int>(kept);
+    if (!point) shift -= d;
+    if (has_exp)
+        shift += exp_value - ((flags & CVT_IEEE_IN_SCALE_WITH_EXP) ? k : 0);
+    else
+        shift -= k;
+    dec.q = shift;
+    consumed = len;
+    return true;
+}
+
 // Target format: significand bits, exponent range.
 struct Format {
     int mant_bits;      // 53 or 24, the hidden bit included
@@ -439,7 +519,8 @@ uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_
     consumed = 0;
     if (len <= 0) return kReadEmpty;
     Decimal dec;
-    if (scan(text, len, k, d, flags, dec, consumed) != kReadOk) return kReadTrailing;
+    if (!scan_plain(text, len, k, d, flags, dec, consumed) && scan(text, len, k, d, flags, dec, consumed) != kReadOk)
+        return kReadTrailing;
     typename T::Bits sign = dec.negative ? T::kSign : 0;
     if (dec.special == kReadNaN) {
         result = from_bits<F>(T::kNaN);

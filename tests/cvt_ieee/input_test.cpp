@@ -205,6 +205,39 @@ TEST(IeeeInput, TwentySevenDigitRule) {
     });
 }
 
+// Plain fields (sign, digits, point, exponent, nothing else) are read by a
+// short scan up to 19 significant digits; its edges must read as the full
+// scan does.
+TEST(IeeeInput, PlainFieldsAtTheEdgesOfTheShortScan) {
+    run({
+        {"9999999999999999999", 0, 0, 0, 9999999999999999999.0, 0},      // 19 digits
+        {"18446744073709551617", 0, 0, 0, 18446744073709551617.0, 0},    // 20: past 64 bits
+        {"000000000000000000001.5", 0, 0, 0, 1.5, 0},                  // leading zeros do not count
+        {"0.0000000000000000000001234567890123456789", 0, 0, 0, 1.234567890123456789e-22, 0},
+        {"1234567890.123456789", 0, 0, 0, 1234567890.123456789, 0},
+        {"1234567890.1234567891", 0, 0, 0, 1234567890.1234567891, 0},  // 20 digits
+        {"-1.5000000000000000000", 0, 0, 0, -1.5, 0},                  // trailing zeros count as digits
+        {"1.0E9999", 0, 0, 0, kInf, 1},                                // four exponent digits
+        {"1.0E-9999", 0, 0, 0, 0.0, 0},
+        {"1.0E00000000308", 0, 0, 0, 1e308, 0},
+        {"1.0e-0", 0, 0, 0, 1.0, 0},
+        {"25", 1, 1, 0, 0.25, 0},                                      // no point: d and k both apply
+        {"25E1", 1, 1, 0, 25.0, 0},                                    // an exponent: k does not
+        {"2.5E1", 1, 3, CVT_IEEE_IN_SCALE_WITH_EXP, 2.5, 0},
+        {"1.5d3", 0, 0, CVT_IEEE_IN_ONLY_E, 0.0, 1},
+        {"1.5Q3", 0, 0, CVT_IEEE_IN_ONLY_E, 0.0, 1},
+        {"1.5E3", 0, 0, CVT_IEEE_IN_ONLY_E, 1500.0, 0},
+        {".", 0, 0, 0, 0.0, 0},
+        {"+.E5", 0, 0, 0, 0.0, 0},
+        {"1.5E+", 0, 0, 0, 1.5, 0},
+        {"1.5E-3x", 0, 0, 0, 0.0, 1},
+        {"1..5", 0, 0, 0, 0.0, 1},
+        {"1.5 ", 0, 0, 0, 1.5, 0},
+        {"1.5 1", 0, 0, 0, 1.501, 0},                                  // a blank inside is a zero digit
+        {"1.5e2", 0, 0, CVT_IEEE_IN_SKIP_PERIODS, 1500.0, 0},
+    });
+}
+
 TEST(IeeeInput, ZeroLengthAndNegativeLength) {
     double r = 5.0;
     EXPECT_EQ(cvt_text_to_ieee_t("", 0, 0, 0, 0, &r), 0u);
