@@ -381,6 +381,37 @@ bool at_least(u128 W, int64_t q, uint64_t c, int64_t e) {
     return exact::compare(lhs, rhs) >= 0;
 }
 
+// 5^0 .. 5^27.
+constexpr uint64_t kPow5[28] = {
+    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
+    9765625ULL, 48828125ULL, 244140625ULL, 1220703125ULL, 6103515625ULL, 30517578125ULL,
+    152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL, 95367431640625ULL,
+    476837158203125ULL, 2384185791015625ULL, 11920928955078125ULL, 59604644775390625ULL,
+    298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
+
+// at_least in 128-bit integers when the terms fit them: W below 2^64 and
+// -27 <= q < 0, the common case of a value with a fraction that lies on or
+// just beside a rounding boundary (an exactly representable value, a tie).
+// W x 10^q >= c x 2^e  <=>  W x 2^-s >= c x 5^-q  with s = e - q.
+// False when the terms do not fit; *result is then unset.
+bool at_least_small(u128 W, int64_t q, uint64_t c, int64_t e, bool *result) {
+    if (q >= 0 || q < -27 || (W >> 64) != 0 || c == 0) return false;
+    const u128 rhs = static_cast<u128>(c) * kPow5[-q];  // below 2^64 x 2^63
+    const int64_t s = e - q;
+    if (s <= 0) {
+        if (-s >= 64) return false;
+        *result = (W << -s) >= rhs;  // W < 2^64: no bit lost
+        return true;
+    }
+    // The right side is at least 2^s: from 2^64 on it is above W.
+    if (s >= 64 || (rhs >> (128 - s)) != 0) {
+        *result = false;
+        return true;
+    }
+    *result = W >= (rhs << s);
+    return true;
+}
+
 // W x 10^q rounded (half up) or truncated to the format; W > 0 and
 // q + digits(W) within the format's range.
 Binary convert(u128 W, int64_t q, const Format &fmt, bool truncate) {
@@ -410,7 +441,12 @@ Binary convert(u128 W, int64_t q, const Format &fmt, bool truncate) {
         // z is below the true product by less than 2^128; only when the bits
         // between 2^128 and `decide` are all ones can the true head be one more.
         bool unsure = decide <= 128 || all_ones(z, 128, decide);
-        if (unsure && at_least(W, q, head + 1, static_cast<int64_t>(decide) + scale)) ++head;
+        if (unsure) {
+            const int64_t e = static_cast<int64_t>(decide) + scale;
+            bool above;
+            if (!at_least_small(W, q, head + 1, e, &above)) above = at_least(W, q, head + 1, e);
+            if (above) ++head;
+        }
     }
     uint64_t mant = truncate ? head : (head >> 1) + (head & 1);
     int exp = low + scale;  // the value is mant x 2^exp

@@ -238,6 +238,25 @@ TEST(IeeeInput, PlainFieldsAtTheEdgesOfTheShortScan) {
     });
 }
 
+// Values with a fraction that lie on a rounding boundary or just beside it
+// (exactly representable values, ties, neighbours of ties) are decided
+// exactly; a tie rounds half up.
+TEST(IeeeInput, FractionsOnAndBesideRoundingBoundaries) {
+    run({
+        {"9007199254740993.0", 0, 0, 0, 9007199254740994.0, 0},
+        {"9007199254740995.00", 0, 0, 0, 9007199254740996.0, 0},
+        {"4503599627370496.5", 0, 0, 0, 4503599627370497.0, 0},
+        {"4503599627370496.499", 0, 0, 0, 4503599627370496.0, 0},
+        {"4503599627370496.501", 0, 0, 0, 4503599627370497.0, 0},
+        {"-1.0000000000000000E+07", 0, 0, 0, -1e7, 0},
+        {"2.5000000000000000E-01", 0, 0, 0, 0.25, 0},
+        {"0.12500000000000000000", 0, 0, 0, 0.125, 0},
+        {"1.000000000000000111", 0, 0, 0, 1.0, 0},
+        {"1.000000000000000112", 0, 0, 0, 1.0000000000000002, 0},
+        {"1.00000000000000011102230246251565404", 0, 0, 0, 1.0, 0},
+    });
+}
+
 TEST(IeeeInput, ZeroLengthAndNegativeLength) {
     double r = 5.0;
     EXPECT_EQ(cvt_text_to_ieee_t("", 0, 0, 0, 0, &r), 0u);
