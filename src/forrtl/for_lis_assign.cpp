@@ -20,7 +20,14 @@ constexpr uint32_t kRealFlags = CVT_IEEE_IN_ALWAYS;
 
 // The low `size` bytes of a value (the host is little-endian).
 inline void store_low_bytes(int64_t value, int32_t size, char *element) {
-    std::memcpy(element, &value, static_cast<size_t>(size));
+    // Constant lengths for the item sizes there are: no library call per value.
+    switch (size) {
+    case 1: std::memcpy(element, &value, 1); break;
+    case 2: std::memcpy(element, &value, 2); break;
+    case 4: std::memcpy(element, &value, 4); break;
+    case 8: std::memcpy(element, &value, 8); break;
+    default: std::memcpy(element, &value, static_cast<size_t>(size)); break;
+    }
 }
 
 // A value scanned for a CHARACTER item that another item now reads through a
