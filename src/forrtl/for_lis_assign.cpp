@@ -139,9 +139,9 @@ status_t integer_by_editing(const char *text, int32_t length, int32_t type, int3
 // A numeric token into an integer or logical item: integers of integer form
 // by I editing, everything else through a REAL*8 truncated toward zero.
 status_t number_into_integral(const Value &value, int32_t type, int32_t size, char *element) {
-    int64_t plain = 0;
+    int64_t plain = value.has_integer ? value.integer : 0;
     if (is_integer_type(type) && !type_info(type).is_unsigned && value.kind == kValueNumeric &&
-        plain_integer(value.text, value.length, true, &plain)) {
+        (value.has_integer || plain_integer(value.text, value.length, true, &plain))) {
         const Range range = integer_range(type);
         store_low_bytes(plain >= range.low && plain <= range.high ? plain : 0, size, element);
         return plain >= range.low && plain <= range.high ? kSuccess : kConversionError;

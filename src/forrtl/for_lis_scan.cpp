@@ -180,6 +180,7 @@ void load_repeat(const StmtWork *work, Value *value) {
     value->text = reinterpret_cast<const char *>(work->family_a[1]);
     value->length = static_cast<int32_t>(work->family_b[0]);
     value->real_length = static_cast<int32_t>(work->family_b[1]);
+    value->has_integer = false;
 }
 
 // ---- the record cursor ------------------------------------------------------
@@ -334,6 +335,31 @@ status_t scan_repeat(Scan &s, ItemWants wants, const char *digits, char *star, V
     return kSuccess;
 }
 
+// An integer token read while it is scanned: an optional sign and 1 to 18
+// digits up to a character that ends a token (not '*' or ')') or the record
+// end. False, with nothing consumed, for any other token.
+inline bool scan_integer(Scan &s, Value *value) {
+    char *start = s.p;
+    char *p = start;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    char *digits = p;
+    uint64_t magnitude = 0;
+    for (; p < s.end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (p == digits || p - digits > 18) return false;
+    if (p < s.end && ((class_of(*p) & kEndsToken) == 0 || *p == '*' || *p == ')')) return false;
+    const auto length = static_cast<int32_t>(p - start);
+    const int64_t signed_value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    *value = {kValueNumeric, kFormInteger, start, length, 0, true, signed_value};
+    s.p = p;
+    s.owe_separator();
+    return true;
+}
+
 // A value that begins at s.p (not a separator) in the form the item reads.
 status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat) {
     const char first = *s.p;
@@ -395,6 +421,7 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
         *value = {kValueNull, kFormUnchecked, nullptr, 0, 0};
         return kSuccess;
     }
+    if (wants.integer && scan_integer(s, value)) return kSuccess;
     return scan_form(s, wants, value, false);
 }
 

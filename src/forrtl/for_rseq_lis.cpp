@@ -42,13 +42,16 @@ inline status_t read_element(Lub *lub, StmtWork *work, lis::ItemWants wants, con
     lis::Value value;
     status_t st = lis::next_value(lub, work, wants, &value);
     if (st != kSuccess || value.kind == lis::kValueNull) return st;
+    if (value.has_integer) return lis::store_scanned_integer(value.integer, item.elem_size, element);
     return lis::assign_value(value, item, element, wants.standard);
 }
 
 status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
     // An item passed by value has no storage to read into.
     if (item.by_value) return kStatusInvalidArgument;
-    const lis::ItemWants wants{is_character_type(item.type_code), (lub->flags2 & f2::kStandardMode) != 0};
+    const bool signed_integer = is_integer_type(item.type_code) && !type_info(item.type_code).is_unsigned;
+    const lis::ItemWants wants{is_character_type(item.type_code), (lub->flags2 & f2::kStandardMode) != 0,
+                               signed_integer};
     status_t st = kSuccess;
     if (!is_array_class(item.array.item_class)) {
         st = read_element(lub, work, wants, item, item.address);

@@ -13,6 +13,7 @@
 // so that it survives between the entry call and the _xmit calls.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
@@ -61,12 +62,17 @@ struct Value {
     const char *text;
     int32_t length;
     int32_t real_length;  // complex: text[0..real_length) is the real part, the rest the imaginary part
+    // A token of an optional sign and 1 to 18 digits scanned for a signed
+    // integer item carries its value: the assignment need not read it again.
+    bool has_integer = false;
+    int64_t integer = 0;
 };
 
 // How the item that wants the next value reads it.
 struct ItemWants {
     bool character;  // a CHARACTER item
     bool standard;   // the unit is in standard-conforming mode
+    bool integer;    // a signed INTEGER item
 };
 
 // Clears the scanner state of a new statement (the work block is already
@@ -92,6 +98,28 @@ bool looks_logical(const char *text, int32_t length);
 // Stores a value into one element of an item (both parts of a complex
 // element). Errors: 59, 61, 64.
 status_t assign_value(const Value &value, const IoItem &item, char *element, bool standard);
+
+// Stores an integer read by the scanner (Value::has_integer) into a signed
+// integer item of `size` bytes; a value the item cannot hold stores 0 and
+// fails with 64, as I editing does.
+inline status_t store_scanned_integer(int64_t value, int32_t size, char *element) {
+    int64_t low = INT64_MIN, high = INT64_MAX;
+    switch (size) {
+    case 1: low = INT8_MIN; high = INT8_MAX; break;
+    case 2: low = INT16_MIN; high = INT16_MAX; break;
+    case 4: low = INT32_MIN; high = INT32_MAX; break;
+    default: break;
+    }
+    const bool fits = value >= low && value <= high;
+    if (!fits) value = 0;
+    switch (size) {
+    case 1: { const auto v = static_cast<int8_t>(value); std::memcpy(element, &v, 1); break; }
+    case 2: { const auto v = static_cast<int16_t>(value); std::memcpy(element, &v, 2); break; }
+    case 4: { const auto v = static_cast<int32_t>(value); std::memcpy(element, &v, 4); break; }
+    default: std::memcpy(element, &value, 8); break;
+    }
+    return fits ? kSuccess : kConversionError;
+}
 
 // Truncation of a real value toward zero into an integer or logical item of
 // `size` bytes: items up to 4 bytes convert at 32 bits, 8-byte items at 64

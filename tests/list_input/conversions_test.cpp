@@ -43,6 +43,21 @@ TEST(ListConversions, IntegersOverTheirRange) {
     run_cases(cases, std::size(cases));
 }
 
+// Signed integer tokens are converted while they are scanned when they are
+// a sign and up to 18 digits; longer ones, and tokens that go on, take the
+// general path. Both must agree at the edges.
+TEST(ListConversions, IntegerTokensAtTheEdgesOfTheScan) {
+    static const Case cases[] = {
+        {"999999999999999999 -999999999999999999\n", "i8 i8", "999999999999999999 | -999999999999999999"},
+        {"1000000000000000000 +0000000000000000001\n", "i8 i8", "1000000000000000000 | 1"},
+        {"12,-3\t+4/ 9\n", "i4 i4 i4 i4", "12 | -3 | 4 | -7"},
+        {"2*5 6\n", "i4 i4 i4", "5 | 5 | 6"},
+        {"7 2.5 -8e1\n", "i2 i4 i8", "7 | 2 | -80"},
+        {"-12\n34\n", "i4 i4", "-12 | 34"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 // A value with a point or an exponent is read as a REAL*8 and truncated
 // toward zero. Items of up to 4 bytes convert at 32 bits, 8-byte items at 64
 // bits; a NaN or a value outside that range gives the integer indefinite
