@@ -352,6 +352,13 @@ struct Binary {
 
 // Bits [pos, pos + 64) of the 256-bit z (least significant word first).
 uint64_t bits_at(const uint64_t z[4], int pos) {
+    if (pos >= 256) return 0;
+    if (pos >= 0) {  // one word or two neighbours
+        const int i = pos >> 6, shift = pos & 63;
+        uint64_t r = z[i] >> shift;
+        if (shift != 0 && i < 3) r |= z[i + 1] << (64 - shift);
+        return r;
+    }
     uint64_t r = 0;
     for (int i = 0; i < 4; ++i) {
         int lo = i * 64 - pos;
@@ -363,6 +370,15 @@ uint64_t bits_at(const uint64_t z[4], int pos) {
 
 // Whether bits [from, to) of z are all ones.
 bool all_ones(const uint64_t z[4], int from, int to) {
+    if (from == 128 && to > 128 && to <= 256) {  // the check convert makes: words 2 and 3
+        const int in_word2 = to < 192 ? to - 128 : 64;
+        const uint64_t mask2 = in_word2 == 64 ? ~0ULL : ((1ULL << in_word2) - 1);
+        if ((z[2] & mask2) != mask2) return false;
+        if (to <= 192) return true;
+        const int in_word3 = to - 192;
+        const uint64_t mask3 = in_word3 == 64 ? ~0ULL : ((1ULL << in_word3) - 1);
+        return (z[3] & mask3) == mask3;
+    }
     for (int pos = from; pos < to; pos += 64) {
         int n = to - pos < 64 ? to - pos : 64;
         uint64_t mask = n == 64 ? ~0ULL : ((1ULL << n) - 1);
