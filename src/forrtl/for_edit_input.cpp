@@ -153,6 +153,9 @@ uint32_t real_flags(const FmtState *fs) {
         {fmt::kInReportUnderflow, CVT_IEEE_IN_REPORT_UNDERFLOW},
     };
     uint32_t flags = CVT_IEEE_IN_ALWAYS;
+    uint32_t any_option = 0;
+    for (const Option &o : kOptions) any_option |= o.format_bit;
+    if ((fs->flags & any_option) == 0) return flags;
     for (const Option &o : kOptions)
         if (fs->flags & o.format_bit) flags |= o.reader_bit;
     return flags;
@@ -160,7 +163,8 @@ uint32_t real_flags(const FmtState *fs) {
 
 template <typename Real>
 void store_real(const FmtPart *part, Real value) {
-    store_bytes(part, &value, static_cast<int32_t>(sizeof value));
+    if (part->length >= static_cast<int32_t>(sizeof value)) std::memcpy(part->address, &value, sizeof value);
+    else store_bytes(part, &value, static_cast<int32_t>(sizeof value));
 }
 
 // A logical constant met where a real is expected (list-directed input
