@@ -135,6 +135,11 @@ int for__desc_skip_empty(DescCursor *cursor, IoItem *item, int64_t parts_left);
 // dimension fastest; false (all reset to the lower bounds) after the last.
 bool for__array_next_index(int32_t first_dim, int32_t *subscripts, const IoArrayInfo &array);
 
+// The 32-bit value of a non-CHARACTER keyword item (OPEN, CLOSE, INQUIRE):
+// only the item's own bytes are read (a LOGICAL*1 flag is one byte),
+// sign-extended for 1- and 2-byte integers.
+uint32_t item_value_word(const IoItem &item);
+
 // True for the array classes 5 to 8.
 constexpr bool is_array_class(int32_t item_class) { return item_class >= kItemArray && item_class <= kItemCharSection; }
 

@@ -42,22 +42,6 @@ bool equal_ignoring_case(const char *a, const char *b) {
     return *a == *b;
 }
 
-// The value of a non-CHARACTER keyword item; only the item's own bytes are
-// read, sign-extended for 1- and 2-byte integers.
-uint32_t item_word(const IoItem &item) {
-    uint32_t size = item.elem_size > 0 ? uint32_t(item.elem_size) : 4u;
-    if (size >= 4) {
-        uint32_t w;
-        std::memcpy(&w, item.address, 4);
-        return w;
-    }
-    if (size == 2) {
-        int16_t h;
-        std::memcpy(&h, item.address, 2);
-        return uint32_t(int32_t(h));
-    }
-    return uint32_t(int32_t(static_cast<signed char>(item.address[0])));
-}
 
 bool has(uint32_t word, uint32_t bit) { return (word & bit) != 0; }
 bool is_scratch(const Lub *lub) { return has(lub->flags1, cf::kScratch); }
@@ -137,16 +121,7 @@ void free_storage(Lub *lub) {
 // its chain link, reset_keep and (so that the unit stays findable while its
 // statement holds it) its unit number and statement block.
 void wipe_for_reopen(Lub *lub) {
-    Lub *next = lub->next_lub;
-    uint32_t keep = lub->reset_keep;
-    int32_t unit = lub->unit_number;
-    uintptr_t *block = lub->stmt_block;
-    size_t from = offsetof(Lub, next_lub);
-    std::memset(reinterpret_cast<char *>(lub) + from, 0, sizeof(Lub) - from);
-    lub->next_lub = next;
-    lub->reset_keep = keep;
-    lub->unit_number = unit;
-    lub->stmt_block = block;
+    for_lub_wipe(lub);
     lub->os_handle = pf::kInvalidHandle;
 }
 
@@ -271,7 +246,7 @@ status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint
             st = for__keyword_lookup(item.address, uint32_t(item.byte_length), kDisposeKeyword, disposition);
             if (st != kSuccess) return st;
         } else {
-            *disposition = item_word(item);
+            *disposition = item_value_word(item);
         }
     }
 }

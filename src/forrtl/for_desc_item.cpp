@@ -359,4 +359,19 @@ int64_t walk_parts_left(const ElementWalk &walk) {
     return walk.left * walk.item->parts + (walk.part_pending ? 1 : 0);
 }
 
+uint32_t item_value_word(const IoItem &item) {
+    uint32_t size = item.elem_size > 0 ? uint32_t(item.elem_size) : 4u;
+    if (size >= 4) {
+        uint32_t w;
+        std::memcpy(&w, item.address, 4);
+        return w;
+    }
+    if (size == 2) {
+        int16_t h;
+        std::memcpy(&h, item.address, 2);
+        return uint32_t(int32_t(h));
+    }
+    return uint32_t(int32_t(static_cast<signed char>(item.address[0])));
+}
+
 }  // namespace tvkrmd::rtl

@@ -119,21 +119,14 @@ void update_end_flag(Lub *lub) {
 void wipe_failed_connection(Lub *lub) {
     for_deallocate(lub->int_desc);
     for_deallocate(lub->rec_buf);
+    for_deallocate(lub->wb_buf);
     if (lub->file_name_len != 0) for_deallocate(lub->file_name);
     platform::handle_t h = lub->os_handle;
     if (h != platform::kNullHandle && h != platform::kInvalidHandle && !platform::is_std_handle(h))
         platform::close_handle(h);
 
-    Lub *next = lub->next_lub;
-    uint32_t keep = lub->reset_keep;
-    int32_t unit = lub->unit_number;
-    uintptr_t *block = lub->stmt_block;
-    size_t from = offsetof(Lub, next_lub);
-    std::memset(reinterpret_cast<char *>(lub) + from, 0, sizeof(Lub) - from);
-    lub->next_lub = next;
-    lub->reset_keep = keep;
-    lub->unit_number = unit;
-    lub->stmt_block = block;
+    const int32_t unit = lub->unit_number;
+    for_lub_wipe(lub);
     for_lub_release(unit);
 }
 

@@ -19,6 +19,7 @@
 // No new waiter can appear after the unlink, since waiters count themselves
 // only under the bucket lock while the LUB is in the chain.
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "forrtl/diags.hpp"
@@ -384,6 +385,19 @@ status_t next_hashed(Lub **lub_out, int32_t *cursor, uint8_t stmt_code, bool has
 UnitSlot *unit_slots() { return g_unit_slots; }
 
 void for__free_spare_internal(Lub *lub) { destroy_lub(lub); }
+
+void for_lub_wipe(Lub *lub) {
+    Lub *next = lub->next_lub;
+    uint32_t keep = lub->reset_keep;
+    int32_t unit = lub->unit_number;
+    uintptr_t *block = lub->stmt_block;
+    size_t from = offsetof(Lub, next_lub);
+    std::memset(reinterpret_cast<char *>(lub) + from, 0, sizeof(Lub) - from);
+    lub->next_lub = next;
+    lub->reset_keep = keep;
+    lub->unit_number = unit;
+    lub->stmt_block = block;
+}
 
 status_t for_lub_create(int32_t unit, Lub **lub_out) {
     *lub_out = nullptr;

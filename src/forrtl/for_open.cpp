@@ -110,23 +110,6 @@ uint32_t *coded_field(OpenRequest *r, int32_t keyword) {
     }
 }
 
-// The 32-bit value of a non-CHARACTER item. Only the item's own bytes are
-// read (a LOGICAL*1 flag is one byte), sign-extended for 1- and 2-byte
-// integers, so that no byte beyond the variable is touched.
-uint32_t item_word(const IoItem &item) {
-    uint32_t size = item.elem_size > 0 ? uint32_t(item.elem_size) : 4u;
-    if (size >= 4) {
-        uint32_t w;
-        std::memcpy(&w, item.address, 4);
-        return w;
-    }
-    if (size == 2) {
-        int16_t h;
-        std::memcpy(&h, item.address, 2);
-        return uint32_t(int32_t(h));
-    }
-    return uint32_t(int32_t(static_cast<signed char>(item.address[0])));
-}
 
 // A text value: CHARACTER is address and length; anything else is a
 // NUL-terminated string at the item's address.
@@ -146,7 +129,7 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
         if (item.elem_size >= int32_t(sizeof(uintptr_t)))
             std::memcpy(&address, item.address, sizeof address);
         else
-            address = item_word(item);
+            address = item_value_word(item);
         r->assoc_var = address;
         r->assoc_type = uint32_t(item.type_code);
         return kSuccess;
@@ -168,7 +151,7 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
             status_t st = for__keyword_lookup(item.address, uint32_t(item.byte_length), keyword, &code);
             if (st != kSuccess) return st;
         } else {
-            code = item_word(item);
+            code = item_value_word(item);
             if (keyword == kw::kConvert && code == 0) code = 9;  // numeric 0 is NATIVE
         }
         *field = code;
@@ -191,7 +174,7 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
     // A CHARACTER value for a keyword without a value table cannot come
     // from compiled code.
     if (is_text) TVKRMD_INTERNAL_CHECK_FAILED();
-    uint32_t value = item_word(item);
+    uint32_t value = item_value_word(item);
     if (word != nullptr) *word = keyword == kw::kIofocus ? (value != 0 ? 1u : 0u) : value;
     if (number != nullptr) *number = int32_t(value);
     return kSuccess;

@@ -59,6 +59,11 @@ status_t for_lub_next(Lub **lub_out, int32_t *cursor, uint8_t stmt_code);
 // a statement of the given code uses the unit.
 status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code);
 
+// Clears a LUB for a new connection: every field from next_lub on becomes
+// zero except next_lub, reset_keep, unit_number and stmt_block, which keep
+// the block findable and held by its statement. Frees nothing.
+void for_lub_wipe(Lub *lub);
+
 // Frees an internal-file LUB that a thread kept for reuse (its thread block
 // is going away).
 void for__free_spare_internal(Lub *lub);
