@@ -12,11 +12,13 @@
 #include <bit>
 #include <cstring>
 
+#include "cvt/cvt_ieee.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
 #include "forrtl/record_io.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
+#include "tvkrmd/cvt_ieee.h"
 
 namespace tvkrmd::rtl::lis {
 namespace {
@@ -181,6 +183,7 @@ void load_repeat(const StmtWork *work, Value *value) {
     value->length = static_cast<int32_t>(work->family_b[0]);
     value->real_length = static_cast<int32_t>(work->family_b[1]);
     value->has_integer = false;
+    value->has_real = false;
 }
 
 // ---- the record cursor ------------------------------------------------------
@@ -376,6 +379,29 @@ inline bool scan_integer(Scan &s, Value *value) {
     return true;
 }
 
+// A numeric token for a REAL*8 item read as it is scanned, when it begins
+// with a digit, sign or point, is not a logical constant and the real
+// reader accepts it whole (the flags are those of real input editing). False,
+// with nothing consumed, for anything else: the general path then decides.
+inline bool scan_real8(Scan &s, Value *value) {
+    char *start = s.p;
+    const char first = *start;
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) return false;
+    char *stop = scan_to(start, s.end, kEndsToken);
+    if (stop < s.end && (*stop == '*' || *stop == ')')) return false;
+    const auto length = static_cast<int32_t>(stop - start);
+    if (length > kMaxValueLength || looks_logical(start, length)) return false;
+    double x = 0.0;
+    int32_t consumed = 0;
+    if (cvt::ieee_t_read(start, length, 0, 0, CVT_IEEE_IN_ALWAYS, x, consumed) != cvt::kReadOk) return false;
+    *value = {kValueNumeric, kFormUnchecked, start, length, 0};
+    value->has_real = true;
+    value->real = x;
+    s.p = stop;
+    s.owe_separator();
+    return true;
+}
+
 // A value that begins at s.p (not a separator) in the form the item reads.
 status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat) {
     const char first = *s.p;
@@ -438,6 +464,7 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
         return kSuccess;
     }
     if (wants.integer && scan_integer(s, value)) return kSuccess;
+    if (wants.real8 && scan_real8(s, value)) return kSuccess;
     return scan_form(s, wants, value, false);
 }
 

@@ -43,15 +43,21 @@ inline status_t read_element(Lub *lub, StmtWork *work, lis::ItemWants wants, con
     status_t st = lis::next_value(lub, work, wants, &value);
     if (st != kSuccess || value.kind == lis::kValueNull) return st;
     if (value.has_integer) return lis::store_scanned_integer(value.integer, item.elem_size, element);
+    if (value.has_real) {
+        std::memcpy(element, &value.real, sizeof value.real);
+        return kSuccess;
+    }
     return lis::assign_value(value, item, element, wants.standard);
 }
 
 status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
     // An item passed by value has no storage to read into.
     if (item.by_value) return kStatusInvalidArgument;
-    const bool signed_integer = is_integer_type(item.type_code) && !type_info(item.type_code).is_unsigned;
+    const TypeInfo &info = type_info(edit_type_code(item.type_code));
+    const bool signed_integer = info.family == kFamilyInteger && !info.is_unsigned;
+    const bool real8 = info.family == kFamilyReal && info.format == kFloatIeeeDouble;
     const lis::ItemWants wants{is_character_type(item.type_code), (lub->flags2 & f2::kStandardMode) != 0,
-                               signed_integer};
+                               signed_integer, real8};
     status_t st = kSuccess;
     if (!is_array_class(item.array.item_class)) {
         st = read_element(lub, work, wants, item, item.address);

@@ -66,6 +66,9 @@ struct Value {
     // integer item carries its value: the assignment need not read it again.
     bool has_integer = false;
     int64_t integer = 0;
+    // Likewise a token the real reader accepted whole for a REAL*8 item.
+    bool has_real = false;
+    double real = 0.0;
 };
 
 // How the item that wants the next value reads it.
@@ -73,6 +76,7 @@ struct ItemWants {
     bool character;  // a CHARACTER item
     bool standard;   // the unit is in standard-conforming mode
     bool integer;    // a signed INTEGER item
+    bool real8;      // an IEEE double REAL item
 };
 
 // Clears the scanner state of a new statement (the work block is already

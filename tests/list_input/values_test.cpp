@@ -134,6 +134,10 @@ TEST(ListValues, Reals) {
         {"4.9406564584124654E-324\n", "r8", "4.9406564584124654e-324"},
         // A logical constant: 0.0 for false, -1.0 for true (gfortran refuses).
         {"T .FALSE. F\n", "r8 r8 r4", "-1 | 0 | 0"},
+        // A token that begins like a number but is a logical constant, and
+        // numbers ended by a separator, a slash or the record end.
+        {".t. .5,-1.5/ 9\n", "r8 r8 r8 r8", "-1 | 0.5 | -1.5 | -7"},
+        {"+7.\n2.5e1\n", "r8 r8", "7 | 25"},
     };
     run_cases(cases, std::size(cases), false);
 }
