@@ -79,4 +79,13 @@ uint32_t ieee_t_read(const char *text, int32_t length, int32_t scale, int32_t di
 uint32_t ieee_s_read(const char *text, int32_t length, int32_t scale, int32_t digits, uint32_t flags,
                      float &result, int32_t &consumed);
 
+// The plain number at the start of text[0..length) ([sign] digits [. digits]
+// [E, D or Q [sign] digits], at most 19 significant digits, no blanks),
+// ending at the first character that cannot continue it, read as
+// ieee_t_read would read exactly those characters (no scale factor, no
+// implied decimals). False when the text does not begin with such a number;
+// else true with the value, *consumed and the reader status.
+bool ieee_t_read_plain_prefix(const char *text, int32_t length, uint32_t flags, double &result, int32_t &consumed,
+                              uint32_t &status);
+
 }  // namespace tvkrmd::cvt

@@ -271,9 +271,11 @@ inline const char *digits_into(const char *p, const char *end, uint64_t &w) {
 // The common field, [sign] digits [. digits] [letter [sign] digits], with
 // at most 19 significant digits and nothing after it: the same Decimal as
 // scan gives, without its per-character dispatch on the flags. False (dec
-// untouched) for anything else, which then takes the full scan.
+// untouched) for anything else, which then takes the full scan. With
+// `prefix` the number may be followed by anything: it ends at the first
+// character that cannot continue it, and consumed says where.
 bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, Decimal &dec,
-                int32_t &consumed) {
+                int32_t &consumed, bool prefix = false) {
     if (flags & (CVT_IEEE_IN_SKIP_PERIODS | CVT_IEEE_IN_DECIMAL_COMMA)) return false;
     const char *p = text;
     const char *const end = text + len;
@@ -306,16 +308,19 @@ bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t fl
     int64_t exp_value = 0;
     if (p < end) {
         const char letter = static_cast<char>(*p | 0x20);
-        if (letter != 'e' && ((flags & CVT_IEEE_IN_ONLY_E) || (letter != 'd' && letter != 'q'))) return false;
-        ++p;
-        if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
-        if (p == end) return false;
-        while (p < end && *p == '0') ++p;
-        run = p;
-        for (; plain_digit(p, end); ++p) exp_value = exp_value * 10 + (*p - '0');
-        if (p != end || p - run > 4) return false;
-        has_exp = true;
-        if (exp_negative) exp_value = -exp_value;
+        const bool is_exponent = letter == 'e' || (!(flags & CVT_IEEE_IN_ONLY_E) && (letter == 'd' || letter == 'q'));
+        if (!is_exponent && !prefix) return false;
+        if (is_exponent) {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
+            if (!plain_digit(p, end)) return false;
+            while (p < end && *p == '0') ++p;
+            run = p;
+            for (; plain_digit(p, end); ++p) exp_value = exp_value * 10 + (*p - '0');
+            if ((p != end && !prefix) || p - run > 4) return false;
+            has_exp = true;
+            if (exp_negative) exp_value = -exp_value;
+        }
     }
     dec.negative = negative;
     dec.exp_negative = exp_negative;
@@ -328,7 +333,7 @@ bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t fl
     else
         shift -= k;
     dec.q = shift;
-    consumed = len;
+    consumed = static_cast<int32_t>(p - text);
     return true;
 }
 
@@ -563,16 +568,25 @@ uint32_t pack(const Binary &b, typename Traits<F>::Bits sign, uint32_t flags, ui
 }
 
 template <typename F>
+uint32_t convert_decimal(const Decimal &dec, uint32_t flags, F &result);
+
+template <typename F>
 uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, F &result,
                     int32_t &consumed) {
-    using T = Traits<F>;
-    const Format &fmt = T::fmt;
     result = F(0);
     consumed = 0;
     if (len <= 0) return kReadEmpty;
     Decimal dec;
     if (!scan_plain(text, len, k, d, flags, dec, consumed) && scan(text, len, k, d, flags, dec, consumed) != kReadOk)
         return kReadTrailing;
+    return convert_decimal(dec, flags, result);
+}
+
+// The value of a scanned field, with the status the flags ask for.
+template <typename F>
+uint32_t convert_decimal(const Decimal &dec, uint32_t flags, F &result) {
+    using T = Traits<F>;
+    const Format &fmt = T::fmt;
     typename T::Bits sign = dec.negative ? T::kSign : 0;
     if (dec.special == kReadNaN) {
         result = from_bits<F>(T::kNaN);
@@ -621,6 +635,17 @@ uint32_t ieee_t_read(const char *text, int32_t length, int32_t scale, int32_t di
 uint32_t ieee_s_read(const char *text, int32_t length, int32_t scale, int32_t digits, uint32_t flags, float &result,
                      int32_t &consumed) {
     return read_value<float>(text, length, scale, digits, flags, result, consumed);
+}
+
+bool ieee_t_read_plain_prefix(const char *text, int32_t length, uint32_t flags, double &result, int32_t &consumed,
+                              uint32_t &status) {
+    result = 0.0;
+    consumed = 0;
+    if (length <= 0) return false;
+    Decimal dec;
+    if (!scan_plain(text, length, 0, 0, flags, dec, consumed, true)) return false;
+    status = convert_decimal(dec, flags, result);
+    return true;
 }
 
 }  // namespace tvkrmd::cvt

@@ -379,21 +379,25 @@ inline bool scan_integer(Scan &s, Value *value) {
     return true;
 }
 
-// A numeric token for a REAL*8 item read as it is scanned, when it begins
-// with a digit, sign or point, is not a logical constant and the real
-// reader accepts it whole (the flags are those of real input editing). False,
-// with nothing consumed, for anything else: the general path then decides.
+// A numeric token for a REAL*8 item read as it is scanned: a plain number
+// (digits, sign, point, exponent; none of them ends a token) that a token
+// terminator other than '*' or ')' or the record end follows is the whole
+// token, and the reader takes it as real input editing would (with its
+// flags). False, with nothing consumed, for anything else: the general path
+// then decides.
 inline bool scan_real8(Scan &s, Value *value) {
     char *start = s.p;
     const char first = *start;
     if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) return false;
-    char *stop = scan_to(start, s.end, kEndsToken);
-    if (stop < s.end && (*stop == '*' || *stop == ')')) return false;
-    const auto length = static_cast<int32_t>(stop - start);
-    if (length > kMaxValueLength || looks_logical(start, length)) return false;
     double x = 0.0;
-    int32_t consumed = 0;
-    if (cvt::ieee_t_read(start, length, 0, 0, CVT_IEEE_IN_ALWAYS, x, consumed) != cvt::kReadOk) return false;
+    int32_t length = 0;
+    uint32_t status = 0;
+    if (!cvt::ieee_t_read_plain_prefix(start, static_cast<int32_t>(s.end - start), CVT_IEEE_IN_ALWAYS, x, length,
+                                       status) ||
+        status != cvt::kReadOk || length > kMaxValueLength)
+        return false;
+    char *stop = start + length;
+    if (stop < s.end && ((class_of(*stop) & kEndsToken) == 0 || *stop == '*' || *stop == ')')) return false;
     *value = {kValueNumeric, kFormUnchecked, start, length, 0};
     value->has_real = true;
     value->real = x;
