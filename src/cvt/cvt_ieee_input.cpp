@@ -256,13 +256,36 @@ inline bool plain_digit(const char *p, const char *end) {
     return p < end && static_cast<unsigned>(static_cast<unsigned char>(*p) - '0') <= 9;
 }
 
-// Appends the digits from p to w, eight at a time where it can; past 19
-// digits w wraps, which the caller refuses by the count.
+// The value of the digits whose values fill the bytes of v, first digit in
+// the lowest byte.
+inline uint64_t digits_value(uint64_t v) {
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+}
+
+// Appends the digits from p to w, up to eight at a time where eight bytes
+// are there to look at; past 19 digits w wraps, which the caller refuses by
+// the count.
 inline const char *digits_into(const char *p, const char *end, uint64_t &w) {
-    uint64_t eight;
-    while (end - p >= 8 && eight_digits(p, eight)) {
-        w = w * 100000000 + eight;
-        p += 8;
+    static constexpr uint64_t kTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    while (end - p >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        // A digit byte of x holds its value; the first other byte is the
+        // first nonzero byte of not_digit (a carry only reaches later bytes).
+        const uint64_t x = chunk ^ (kOnes * '0');
+        const uint64_t not_digit = (x | (x + kOnes * 6)) & (kOnes * 0xF0);
+        if (not_digit == 0) {
+            w = w * 100000000 + digits_value(x);
+            p += 8;
+            continue;
+        }
+        const unsigned n = static_cast<unsigned>(__builtin_ctzll(not_digit)) / 8;
+        // Shifted up, the n digits end at the top byte and zero digits lead.
+        if (n > 0) w = w * kTen[n] + digits_value(x << (8 * (8 - n)));
+        return p + n;
     }
     for (; plain_digit(p, end); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
     return p;
