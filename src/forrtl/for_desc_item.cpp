@@ -176,15 +176,17 @@ void reset_item(IoItem *item, int32_t type, int32_t item_class) {
 // in one go; false for every other descriptor.
 inline bool scalar_by_address(DescCursor *cursor, IoItem *item, int32_t type, int32_t item_class) {
     if ((item_class != kItemRef && item_class != kItemRefAlt) || !type_code_valid(type)) return false;
-    const int32_t size = type_size(type);
+    const TypeInfo &info = type_info(type);
+    const int32_t size = info.size;
     if (size <= 0) return false;
+    const bool complex = info.family == kFamilyComplex;
     ArgReader in{cursor->args};
     item->address = in.next_address();
     item->byte_length = size;
     item->type_code = type;
     item->elem_size = size;
-    item->parts = is_complex_type(type) ? 2 : 1;
-    item->elem_length = size / item->parts;
+    item->parts = complex ? 2 : 1;
+    item->elem_length = complex ? size / 2 : size;
     item->count = 1;
     item->by_value = false;
     item->array.item_class = item_class;
