@@ -454,7 +454,9 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
         }
         if (*s.p == ',') ++s.p;
     }
-    if (status_t st = s.skip_to_character()) return st;
+    if (s.p == s.end || (class_of(*s.p) & kBlank)) {  // mostly the value is there already
+        if (status_t st = s.skip_to_character()) return st;
+    }
     s.work->flags &= ~kWorkRecordFresh;
     const char first = *s.p;
     if (first == ',') {

@@ -154,6 +154,8 @@ int32_t stmt_transfer(uintptr_t *sb, const signed char *desc, const uint32_t *ar
     work->deferred = 0;
     DescCursor cursor = desc_cursor(desc, args);
     for (;;) {
+        // The end of the list, the most common terminator, needs no parse.
+        if (type_ends_list(desc_peek_type(cursor))) break;
         IoItem item;
         status_t st = for__desc_item(&cursor, &item);
         if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
