@@ -130,6 +130,43 @@ Fast fast_digits(Binary v, int n, int P, bool truncate, uint64_t &result) {
     return Fast::Done;
 }
 
+// Fixed mode for a value with an integer part (n >= 1) and at most 63
+// fraction bits: the integer part is the significand's high bits and the
+// fraction digits are (fraction bits x 10^count) / 2^s, both exact in 128
+// bits, so the rounding bit is read straight off the remainder. Covers the
+// totals above the fast path's 18 digits when count <= 19.
+bool fixed_point_digits(Binary v, int &n, int32_t count, int64_t &P, int32_t limit, bool truncate, char *buf,
+                        DigitString &out) {
+    if (n < 1 || count > 19 || v.e2 > 0 || v.e2 < -63 || P != static_cast<int64_t>(count) + n) return false;
+    const int s = -v.e2;
+    uint64_t whole = s ? v.m >> s : v.m;
+    uint64_t fraction = 0;
+    if (s) {
+        const uint64_t rest = v.m & ((1ULL << s) - 1);
+        const u128 scaled = static_cast<u128>(rest) * kPow10u64[count];
+        fraction = static_cast<uint64_t>(scaled >> s);
+        if (!truncate && ((scaled >> (s - 1)) & 1)) ++fraction;
+        if (fraction == kPow10u64[count]) {
+            fraction = 0;
+            ++whole;
+        }
+    }
+    if (n < 20 && whole == kPow10u64[n]) {  // rounding carried into a new digit
+        ++n;
+        if (P < limit) ++P;
+        buf[0] = '1';
+        out.count = 1;
+        out.zeros = static_cast<int32_t>(P - 1);
+    } else {
+        put_digits(whole, n, buf);
+        put_digits(fraction, count, buf + n);
+        out.count = static_cast<int32_t>(P);
+        out.zeros = 0;
+    }
+    out.exponent = n;
+    return true;
+}
+
 // Exact decimal expansion of v: up to `need` significant digits into buf
 // (fewer when the expansion ends), and the decimal exponent n.
 int exact_expansion(Binary v, int need, char *buf, int &n) {
@@ -234,6 +271,11 @@ uint32_t digits_of(Binary v, int32_t limit, int32_t count, uint32_t flags, char 
             if (flags & kDigStripZeros) strip_zeros(buf, out);
             return finish(out, kDigOk, flags);
         }
+    }
+
+    if (fixed && P > kFastMaxDigits && fixed_point_digits(v, n, count, P, limit, truncate, buf, out)) {
+        if (flags & kDigStripZeros) strip_zeros(buf, out);
+        return finish(out, kDigOk, flags);
     }
 
     // Exact path. The exponent may still grow by one, so ask for one more.
