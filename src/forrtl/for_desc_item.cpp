@@ -153,14 +153,29 @@ void parse_marker(ArgReader &in, IoItem *item) {
     }
 }
 
+// Resets the fields every reader looks at. The in-line value copy and the
+// dimensions are left alone: they are read only for a value passed in line
+// and for the `rank` dimensions of a section, which the parse fills.
+void reset_item(IoItem *item, int32_t type, int32_t item_class) {
+    item->address = nullptr;
+    item->byte_length = 0;
+    item->type_code = type;
+    item->elem_length = 0;
+    item->elem_size = 0;
+    item->parts = 1;
+    item->count = 0;
+    item->by_value = false;
+    item->array.item_class = item_class;
+    item->array.rank = 0;
+    item->array.base = nullptr;
+}
+
 }  // namespace
 
 status_t for__desc_item(DescCursor *cursor, IoItem *item) {
     const int32_t type = cursor->desc[0];
     const int32_t item_class = cursor->desc[1];
-    *item = IoItem{};
-    item->type_code = type;
-    item->array.item_class = item_class;
+    reset_item(item, type, item_class);
     if (!type_code_valid(type)) return kStatusInvalidArgument;
 
     const int32_t size = type_size(type);
@@ -174,10 +189,7 @@ status_t for__desc_item(DescCursor *cursor, IoItem *item) {
         item->elem_size = size > 0 ? size : 0;
         status_t status = parse_by_class(in, item, item_class, size);
         if (status != kSuccess) {
-            IoItem failed{};
-            failed.type_code = type;
-            failed.array.item_class = item_class;
-            *item = failed;
+            reset_item(item, type, item_class);
             return status;
         }
         item->parts = is_complex_type(type) ? 2 : 1;
