@@ -135,6 +135,10 @@ int for__desc_skip_empty(DescCursor *cursor, IoItem *item, int64_t parts_left);
 // dimension fastest; false (all reset to the lower bounds) after the last.
 bool for__array_next_index(int32_t first_dim, int32_t *subscripts, const IoArrayInfo &array);
 
+// Copies what a parse filled: the item without the unused dimensions and,
+// unless the item was passed in line, without the value copy.
+void item_copy(IoItem *to, const IoItem &from);
+
 // True for the array classes 5 to 8.
 constexpr bool is_array_class(int32_t item_class) { return item_class >= kItemArray && item_class <= kItemCharSection; }
 

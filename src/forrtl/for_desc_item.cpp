@@ -200,6 +200,22 @@ status_t for__desc_item(DescCursor *cursor, IoItem *item) {
     return kSuccess;
 }
 
+void item_copy(IoItem *to, const IoItem &from) {
+    to->address = from.address;
+    to->byte_length = from.byte_length;
+    to->type_code = from.type_code;
+    to->elem_length = from.elem_length;
+    to->elem_size = from.elem_size;
+    to->parts = from.parts;
+    to->count = from.count;
+    to->by_value = from.by_value;
+    if (from.by_value) std::memcpy(to->value, from.value, sizeof to->value);
+    to->array.item_class = from.array.item_class;
+    to->array.rank = from.array.rank;
+    to->array.base = from.array.base;
+    for (int32_t d = 0; d < from.array.rank; ++d) to->array.dims[d] = from.array.dims[d];
+}
+
 status_t for__desc_item_kw(DescCursor *cursor, IoItem *item, int32_t *keyword) {
     *keyword = 0;
     status_t status = for__desc_item(cursor, item);
