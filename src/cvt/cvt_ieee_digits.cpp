@@ -66,9 +66,18 @@ void put_digits(uint64_t v, int n, char *p) {
         v = q;
         n -= 8;
     }
-    char last[8];
-    put_eight(static_cast<uint32_t>(v), last);
-    std::memcpy(p, last + 8 - n, static_cast<size_t>(n));
+    if (n == 8) {
+        put_eight(static_cast<uint32_t>(v), p);
+        return;
+    }
+    auto rest = static_cast<uint32_t>(v);
+    char *at = p + n;
+    for (; n >= 2; n -= 2) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (n == 1) at[-1] = static_cast<char>('0' + rest);
 }
 
 // Binary value m x 2^e2 (m > 0).

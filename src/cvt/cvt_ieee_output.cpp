@@ -59,6 +59,36 @@ uint32_t overflow(char *out, int32_t w) {
     return CVT_IEEE_OVERFLOW;
 }
 
+// Blanks over a field: word stores for the usual short field, the library
+// beyond.
+inline void blank_field(char *dst, size_t n) {
+    const uint64_t eight = 0x2020202020202020ULL;
+    if (n > 32) {
+        std::memset(dst, ' ', n);
+    } else if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, &eight, 8);
+        std::memcpy(dst + n - 8, &eight, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i) dst[i] = ' ';
+    }
+}
+
+// Copies n bytes between buffers that do not overlap: overlapping word
+// copies for up to 32 bytes, the library beyond.
+inline void copy_short(char *dst, const char *src, size_t n) {
+    if (n > 32) {
+        std::memcpy(dst, src, n);
+    } else if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
+
 // Short runs of one character: most are a few bytes, often none.
 inline char *repeat(char *dst, char c, int64_t n) {
     if (n > 16) {
@@ -76,7 +106,7 @@ char *emit(char *dst, const char *buf, const DigitString &ds, int64_t from, int6
     int64_t hi = end < ds.count ? end : ds.count;
     if (lo >= hi) return repeat(dst, '0', len);
     dst = repeat(dst, '0', lo - from);
-    std::memcpy(dst, buf + lo, static_cast<size_t>(hi - lo));
+    copy_short(dst, buf + lo, static_cast<size_t>(hi - lo));
     dst += hi - lo;
     return repeat(dst, '0', end - hi);
 }
@@ -90,7 +120,7 @@ uint32_t write_special(bool nan, bool neg, int32_t w, uint32_t flags, char *out)
     // A field too narrow for the text is an overflow like any other, so that
     // the caller reports it.
     if (lead + minus + len > w) return overflow(out, w);
-    std::memset(out, ' ', static_cast<size_t>(w));
+    blank_field(out, static_cast<size_t>(w));
     char *p = out + lead;
     if (minus) *p++ = '-';
     std::memcpy(p, text, len);
@@ -119,7 +149,7 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
     int64_t width = w;
     if (flags & CVT_IEEE_OUT_MINIMAL) width = (is_zero && len < w) ? len + 1 : len;
     bool lead_zero = k <= 0 && len + 1 <= width;
-    std::memset(out, ' ', static_cast<size_t>(w));
+    blank_field(out, static_cast<size_t>(w));
     char *p = out + (width - len - lead_zero);
     if (sign) *p++ = neg ? '-' : '+';
     if (lead_zero) *p++ = '0';
@@ -129,8 +159,7 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
         p = emit(p, buf, ds, k, d - k + 1);
     } else {
         *p++ = '.';
-        std::memset(p, '0', static_cast<size_t>(-k));
-        p += -k;
+        p = repeat(p, '0', -k);
         p = emit(p, buf, ds, 0, d + k);
     }
     if (letter) *p++ = (flags & CVT_IEEE_OUT_LETTER_D) ? 'D' : 'E';
@@ -221,7 +250,7 @@ uint32_t f_layout(const char *buf, DigitString &ds, bool zero, bool negative, in
     bool lead_zero = ints == 0 && len + 1 <= w;
     len += lead_zero;
     int64_t width = (flags & CVT_IEEE_OUT_MINIMAL) ? len : w;
-    std::memset(out, ' ', static_cast<size_t>(w));
+    blank_field(out, static_cast<size_t>(w));
     char *p = out + (width - len);
     if (sign) *p++ = neg ? '-' : '+';
     if (lead_zero) *p++ = '0';
