@@ -100,7 +100,7 @@ inline char *repeat(char *dst, char c, int64_t n) {
 }
 
 // Copies digits [from, from + len) of the digit string, zeros outside it.
-char *emit(char *dst, const char *buf, const DigitString &ds, int64_t from, int64_t len) {
+char *emit_padded(char *dst, const char *buf, const DigitString &ds, int64_t from, int64_t len) {
     int64_t end = from + len;
     int64_t lo = from < 0 ? 0 : from;
     int64_t hi = end < ds.count ? end : ds.count;
@@ -109,6 +109,15 @@ char *emit(char *dst, const char *buf, const DigitString &ds, int64_t from, int6
     copy_short(dst, buf + lo, static_cast<size_t>(hi - lo));
     dst += hi - lo;
     return repeat(dst, '0', end - hi);
+}
+
+// The same; most runs lie inside the digits at hand.
+inline char *emit(char *dst, const char *buf, const DigitString &ds, int64_t from, int64_t len) {
+    if (from >= 0 && len >= 0 && from + len <= ds.count) {
+        copy_short(dst, buf + from, static_cast<size_t>(len));
+        return dst + len;
+    }
+    return emit_padded(dst, buf, ds, from, len);
 }
 
 // "NaN" or "[-]Infinity", left-justified after one blank (none under 0x100).
@@ -149,7 +158,9 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
     int64_t width = w;
     if (flags & CVT_IEEE_OUT_MINIMAL) width = (is_zero && len < w) ? len + 1 : len;
     bool lead_zero = k <= 0 && len + 1 <= width;
-    blank_field(out, static_cast<size_t>(w));
+    // Blanks before the field's text and, in a minimal field, after it.
+    blank_field(out, static_cast<size_t>(width - len - lead_zero));
+    blank_field(out + width, static_cast<size_t>(w - width));
     char *p = out + (width - len - lead_zero);
     if (sign) *p++ = neg ? '-' : '+';
     if (lead_zero) *p++ = '0';
@@ -250,7 +261,8 @@ uint32_t f_layout(const char *buf, DigitString &ds, bool zero, bool negative, in
     bool lead_zero = ints == 0 && len + 1 <= w;
     len += lead_zero;
     int64_t width = (flags & CVT_IEEE_OUT_MINIMAL) ? len : w;
-    blank_field(out, static_cast<size_t>(w));
+    blank_field(out, static_cast<size_t>(width - len));
+    blank_field(out + width, static_cast<size_t>(w - width));
     char *p = out + (width - len);
     if (sign) *p++ = neg ? '-' : '+';
     if (lead_zero) *p++ = '0';
