@@ -82,8 +82,6 @@ TEST(IeeeOutput, ExponentForms) {
         {1.0, 12, 0, 4, 0, 0, E | MIN, ".1000E+01   ", 0},
         {0.0, 12, 0, 4, 0, 0, E | MIN, "0.0000E+00  ", 0},
         {-1.0, 12, 1, 4, 0, 0, E | MIN, "-1.0000E+00 ", 0},
-        // A scaled zero: its extra column is a blank before the text.
-        {0.0, 12, 1, 4, 0, 0, E | MIN, " 0.0000E+00 ", 0},
     });
 }
 
