@@ -343,6 +343,25 @@ uint32_t generate(bool neg, int cls, Binary v, int32_t limit, int32_t count, uin
 
 }  // namespace
 
+void put_digit_run(uint64_t value, int n, char *out) { put_digits(value, n, out); }
+
+bool ieee_t_digits_fast(uint64_t bits, int P, uint64_t &digits, int &exponent) {
+    const int bexp = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t frac = bits & ((1ULL << 52) - 1);
+    if (bexp == 0x7FF || (bexp == 0 && frac == 0) || P < 1 || P > kFastMaxDigits) return false;
+    const Binary v = bexp ? Binary{frac | (1ULL << 52), bexp - 1075} : Binary{frac, -1074};
+    int n = decimal_exponent(v);
+    uint64_t D = 0;
+    if (fast_digits(v, n, P, false, D) != Fast::Done) return false;
+    if (D == kPow10u64[P]) {  // rounding carried into a new digit
+        D = kPow10u64[P - 1];
+        ++n;
+    }
+    digits = D;
+    exponent = n;
+    return true;
+}
+
 uint32_t ieee_t_digits(uint64_t bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out) {
     bool neg = bits >> 63;
     int bexp = static_cast<int>((bits >> 52) & 0x7FF);

@@ -182,6 +182,53 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
     return CVT_IEEE_OK;
 }
 
+// layout_exponent for P = d + 1 (k > 0) or d + k (k <= 0) nonzero digits held
+// as one integer: the digits go straight into the field.
+uint32_t layout_exponent_run(uint64_t digits, int64_t P, int64_t X, int64_t k, int64_t d, bool neg, int32_t w,
+                             int64_t e, uint32_t flags, char *out) {
+    uint64_t ax = X < 0 ? static_cast<uint64_t>(-X) : static_cast<uint64_t>(X);
+    int m = 1;
+    for (uint64_t t = ax; t >= 10; t /= 10) ++m;
+    bool letter = true;
+    if (!(flags & CVT_IEEE_OUT_EXP_DIGITS)) {
+        if (e == 0 && m >= 3) letter = false;
+        if (e < m) e = m < 2 ? 2 : m;
+    } else if (e < m) {
+        return overflow(out, w);
+    }
+    if (k > 0 && k > d + 1) return overflow(out, w);
+    bool sign = neg || (flags & CVT_IEEE_OUT_PLUS);
+    int64_t len = e + d + 2 + sign + (k > 0) + letter;
+    if (len > w) return overflow(out, w);
+    int64_t width = (flags & CVT_IEEE_OUT_MINIMAL) ? len : w;
+    bool lead_zero = k <= 0 && len + 1 <= width;
+    blank_field(out, static_cast<size_t>(width - len - lead_zero));
+    blank_field(out + width, static_cast<size_t>(w - width));
+    char *p = out + (width - len - lead_zero);
+    if (sign) *p++ = neg ? '-' : '+';
+    if (lead_zero) *p++ = '0';
+    if (k > 0) {
+        // All P digits one column to the right, then the first k moved back
+        // over the point's column.
+        put_digit_run(digits, static_cast<int>(P), p + 1);
+        for (int64_t i = 0; i < k; ++i) p[i] = p[i + 1];
+        p[k] = '.';
+        p += P + 1;
+    } else {
+        *p++ = '.';
+        p = repeat(p, '0', -k);
+        put_digit_run(digits, static_cast<int>(P), p);
+        p += P;
+    }
+    if (letter) *p++ = (flags & CVT_IEEE_OUT_LETTER_D) ? 'D' : 'E';
+    *p++ = X < 0 ? '-' : '+';
+    for (int64_t i = e - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + ax % 10);
+        ax /= 10;
+    }
+    return CVT_IEEE_OK;
+}
+
 // Every exponent form needs the point, d digits and an exponent of at least a
 // sign and a digit, so a field narrower than d + 3 overflows before any
 // digit is generated.
@@ -191,6 +238,10 @@ uint32_t e_form(const Value &v, int32_t w, int64_t k, int64_t d, int32_t e, uint
     if (d < 1 && k < 1) return overflow(out, w);
     int64_t P = k >= 1 ? d + 1 : d + k;
     if (P < 1 || exponent_field_too_narrow(d, w)) return overflow(out, w);
+    uint64_t run;
+    int n;
+    if (!v.single && ieee_t_digits_fast(v.bits64(), static_cast<int>(P), run, n))
+        return layout_exponent_run(run, P, n - k, k, d, v.negative(), w, e, flags, out);
     char buf[kDigitBufferSize];
     DigitString ds;
     uint32_t st = digits(v, P, 0, 0, buf, ds);
