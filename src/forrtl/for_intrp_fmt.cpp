@@ -145,6 +145,18 @@ status_t grow_to(Lub *lub, int64_t target) {
     return kSuccess;
 }
 
+// Output: the columns from the high-water mark up to `target` become
+// blanks, so that a record need not be blanked before its fields are
+// written. Columns below the mark hold text already and keep it.
+void blank_passed_columns(Lub *lub, int64_t target) {
+    int64_t from = lub->rec_hwm;
+    const int64_t start = lub->rec_start - lub->rec_buf;
+    const int64_t end = lub->rec_end - lub->rec_buf;
+    if (from < start) from = start;
+    if (target > end) target = end;
+    if (target > from) std::memset(lub->rec_buf + from, ' ', static_cast<size_t>(target - from));
+}
+
 // Moves the position to `target` (an offset from rec_buf, not before rec_start).
 status_t move_to(FmtState *fs, int64_t target) {
     Lub *lub = fs->lub;
@@ -158,6 +170,7 @@ status_t move_to(FmtState *fs, int64_t target) {
         end = lub->rec_end - lub->rec_buf;
     }
     if (target > kPositionMax) target = kPositionMax;  // held beyond the end: no field fits there
+    if (!is_input(lub)) blank_passed_columns(lub, target);
     if (target <= end) {
         lub->rec_pos = lub->rec_buf + target;
         *beyond = 0;
