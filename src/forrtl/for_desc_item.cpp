@@ -290,15 +290,6 @@ bool item_block(const IoItem &item, char **start, int64_t *bytes) {
     return true;
 }
 
-void walk_start(ElementWalk *walk, const IoItem &item) {
-    walk->item = &item;
-    walk->address = reinterpret_cast<uintptr_t>(item.address);
-    walk->left = item.count;
-    walk->started = false;
-    walk->part_pending = false;
-    for (int32_t d = 0; d < item.array.rank; ++d) walk->subscripts[d] = item.array.dims[d].lower;
-}
-
 namespace {
 
 // Moves a section walk to the next element: the address follows the
@@ -320,33 +311,11 @@ void advance_section(ElementWalk *walk) {
 
 }  // namespace
 
-bool walk_next(ElementWalk *walk, char **element) {
-    if (walk->left <= 0) return false;
-    if (walk->started) {
-        if (is_section(*walk->item))
-            advance_section(walk);
-        else
-            walk->address += static_cast<uintptr_t>(walk->item->elem_size);
-    }
-    walk->started = true;
-    --walk->left;
-    *element = reinterpret_cast<char *>(walk->address);
-    return true;
+void walk_start_section(ElementWalk *walk) {
+    const IoArrayInfo &a = walk->item->array;
+    for (int32_t d = 0; d < a.rank; ++d) walk->subscripts[d] = a.dims[d].lower;
 }
 
-bool walk_next_part(ElementWalk *walk, char **part) {
-    if (walk->part_pending) {
-        walk->part_pending = false;
-        *part = reinterpret_cast<char *>(walk->address) + walk->item->elem_length;
-        return true;
-    }
-    if (!walk_next(walk, part)) return false;
-    walk->part_pending = walk->item->parts == 2;
-    return true;
-}
-
-int64_t walk_parts_left(const ElementWalk &walk) {
-    return walk.left * walk.item->parts + (walk.part_pending ? 1 : 0);
-}
+void walk_advance_section(ElementWalk *walk) { advance_section(walk); }
 
 }  // namespace tvkrmd::rtl
