@@ -336,6 +336,42 @@ status_t for__intrp_fmt(FmtState *fs) {
     }
 }
 
+bool for__intrp_fmt_plain(FmtState *fs) {
+    for (;;) {
+        uint8_t *el = fs->pc;
+        const FmtOpcodeInfo info = fmt_opcode_info(el[0]);
+        const bool full = info.layout >= kLayoutFull0 && info.layout <= kLayoutFull4;
+        if (full && el[1] != 0) return false;  // expressions
+        const bool start = info.code == fc::kFormatStart, end = info.code == fc::kFormatEnd;
+        if (!start && !end && !is_data_code(info.code)) return false;
+        if (end && !fs->fmt_base) return false;
+        Operands op;
+        const uint32_t size = load_operands(el, info.layout, &op);
+        if (size == 0) return false;
+        fs->code = info.code;
+        fs->repeat_left = op.repeat;
+        fs->w = op.w;
+        fs->d = op.d;
+        fs->e = op.e;
+        if (start) {
+            start_format(fs, el, size);
+            fs->pc = el + size;
+            continue;
+        }
+        if (end) {
+            fs->level = 0;
+            fs->pc = fs->fmt_base + fs->reversion;
+        } else {
+            Step step;
+            uint32_t used = size;
+            execute(fs, el, &used, op, &step);  // a data descriptor: marks data seen, stops
+            fs->pc = el + size;
+        }
+        fs->flags &= ~fmt::kCallItemsDone;
+        return true;
+    }
+}
+
 int32_t for__fmt_vfe_value(const uintptr_t *stmt_block, uint32_t index, uint32_t ref_class, uint32_t type) {
     if (type != vfe::kTypeInteger4 || !stmt_block || !stmt_block[2]) {
         TVKRMD_INTERNAL_CHECK_FAILED();
