@@ -52,6 +52,16 @@ struct DigitString {
 uint32_t ieee_t_digits(uint64_t bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out);
 uint32_t ieee_s_digits(uint32_t bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out);
 
+// The common case of the significant-digit mode without the digit buffer:
+// for a finite nonzero double and 1 <= P <= 18, the P digits rounded half away
+// from zero as one integer (10^(P-1) <= digits < 10^P) and the exponent
+// (value = 0.digits x 10^exponent), when the fast computation decides them;
+// false otherwise (zero, NaN, Infinity, or a value too close to a rounding
+// boundary), and ieee_t_digits gives the answer.
+bool ieee_t_digits_fast(uint64_t bits, int P, uint64_t &digits, int &exponent);
+// Writes `value` as exactly n decimal digits (leading zeros included).
+void put_digit_run(uint64_t value, int n, char *out);
+
 // ---------------------------------------------------------------------------
 // Field layout (output). Arguments and results as cvt_ieee_t_to_text.
 

@@ -66,9 +66,18 @@ void put_digits(uint64_t v, int n, char *p) {
         v = q;
         n -= 8;
     }
-    char last[8];
-    put_eight(static_cast<uint32_t>(v), last);
-    std::memcpy(p, last + 8 - n, static_cast<size_t>(n));
+    if (n == 8) {
+        put_eight(static_cast<uint32_t>(v), p);
+        return;
+    }
+    auto rest = static_cast<uint32_t>(v);
+    char *at = p + n;
+    for (; n >= 2; n -= 2) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (n == 1) at[-1] = static_cast<char>('0' + rest);
 }
 
 // Binary value m x 2^e2 (m > 0).
@@ -128,6 +137,43 @@ Fast fast_digits(Binary v, int n, int P, bool truncate, uint64_t &result) {
     }
     result = D;
     return Fast::Done;
+}
+
+// Fixed mode for a value with an integer part (n >= 1) and at most 63
+// fraction bits: the integer part is the significand's high bits and the
+// fraction digits are (fraction bits x 10^count) / 2^s, both exact in 128
+// bits, so the rounding bit is read straight off the remainder. Covers the
+// totals above the fast path's 18 digits when count <= 19.
+bool fixed_point_digits(Binary v, int &n, int32_t count, int64_t &P, int32_t limit, bool truncate, char *buf,
+                        DigitString &out) {
+    if (n < 1 || count > 19 || v.e2 > 0 || v.e2 < -63 || P != static_cast<int64_t>(count) + n) return false;
+    const int s = -v.e2;
+    uint64_t whole = s ? v.m >> s : v.m;
+    uint64_t fraction = 0;
+    if (s) {
+        const uint64_t rest = v.m & ((1ULL << s) - 1);
+        const u128 scaled = static_cast<u128>(rest) * kPow10u64[count];
+        fraction = static_cast<uint64_t>(scaled >> s);
+        if (!truncate && ((scaled >> (s - 1)) & 1)) ++fraction;
+        if (fraction == kPow10u64[count]) {
+            fraction = 0;
+            ++whole;
+        }
+    }
+    if (n < 20 && whole == kPow10u64[n]) {  // rounding carried into a new digit
+        ++n;
+        if (P < limit) ++P;
+        buf[0] = '1';
+        out.count = 1;
+        out.zeros = static_cast<int32_t>(P - 1);
+    } else {
+        put_digits(whole, n, buf);
+        put_digits(fraction, count, buf + n);
+        out.count = static_cast<int32_t>(P);
+        out.zeros = 0;
+    }
+    out.exponent = n;
+    return true;
 }
 
 // Exact decimal expansion of v: up to `need` significant digits into buf
@@ -236,6 +282,11 @@ uint32_t digits_of(Binary v, int32_t limit, int32_t count, uint32_t flags, char 
         }
     }
 
+    if (fixed && P > kFastMaxDigits && fixed_point_digits(v, n, count, P, limit, truncate, buf, out)) {
+        if (flags & kDigStripZeros) strip_zeros(buf, out);
+        return finish(out, kDigOk, flags);
+    }
+
     // Exact path. The exponent may still grow by one, so ask for one more.
     int64_t want = total_digits(n + 1, limit, count, flags) + 1;
     int need = want > kDigitBufferSize - 1 ? kDigitBufferSize - 1 : static_cast<int>(want < 1 ? 1 : want);
@@ -291,6 +342,25 @@ uint32_t generate(bool neg, int cls, Binary v, int32_t limit, int32_t count, uin
 }
 
 }  // namespace
+
+void put_digit_run(uint64_t value, int n, char *out) { put_digits(value, n, out); }
+
+bool ieee_t_digits_fast(uint64_t bits, int P, uint64_t &digits, int &exponent) {
+    const int bexp = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t frac = bits & ((1ULL << 52) - 1);
+    if (bexp == 0x7FF || (bexp == 0 && frac == 0) || P < 1 || P > kFastMaxDigits) return false;
+    const Binary v = bexp ? Binary{frac | (1ULL << 52), bexp - 1075} : Binary{frac, -1074};
+    int n = decimal_exponent(v);
+    uint64_t D = 0;
+    if (fast_digits(v, n, P, false, D) != Fast::Done) return false;
+    if (D == kPow10u64[P]) {  // rounding carried into a new digit
+        D = kPow10u64[P - 1];
+        ++n;
+    }
+    digits = D;
+    exponent = n;
+    return true;
+}
 
 uint32_t ieee_t_digits(uint64_t bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out) {
     bool neg = bits >> 63;

@@ -59,6 +59,36 @@ uint32_t overflow(char *out, int32_t w) {
     return CVT_IEEE_OVERFLOW;
 }
 
+// Blanks over a field: word stores for the usual short field, the library
+// beyond.
+inline void blank_field(char *dst, size_t n) {
+    const uint64_t eight = 0x2020202020202020ULL;
+    if (n > 32) {
+        std::memset(dst, ' ', n);
+    } else if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, &eight, 8);
+        std::memcpy(dst + n - 8, &eight, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i) dst[i] = ' ';
+    }
+}
+
+// Copies n bytes between buffers that do not overlap: overlapping word
+// copies for up to 32 bytes, the library beyond.
+inline void copy_short(char *dst, const char *src, size_t n) {
+    if (n > 32) {
+        std::memcpy(dst, src, n);
+    } else if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
+
 // Short runs of one character: most are a few bytes, often none.
 inline char *repeat(char *dst, char c, int64_t n) {
     if (n > 16) {
@@ -70,15 +100,24 @@ inline char *repeat(char *dst, char c, int64_t n) {
 }
 
 // Copies digits [from, from + len) of the digit string, zeros outside it.
-char *emit(char *dst, const char *buf, const DigitString &ds, int64_t from, int64_t len) {
+char *emit_padded(char *dst, const char *buf, const DigitString &ds, int64_t from, int64_t len) {
     int64_t end = from + len;
     int64_t lo = from < 0 ? 0 : from;
     int64_t hi = end < ds.count ? end : ds.count;
     if (lo >= hi) return repeat(dst, '0', len);
     dst = repeat(dst, '0', lo - from);
-    std::memcpy(dst, buf + lo, static_cast<size_t>(hi - lo));
+    copy_short(dst, buf + lo, static_cast<size_t>(hi - lo));
     dst += hi - lo;
     return repeat(dst, '0', end - hi);
+}
+
+// The same; most runs lie inside the digits at hand.
+inline char *emit(char *dst, const char *buf, const DigitString &ds, int64_t from, int64_t len) {
+    if (from >= 0 && len >= 0 && from + len <= ds.count) {
+        copy_short(dst, buf + from, static_cast<size_t>(len));
+        return dst + len;
+    }
+    return emit_padded(dst, buf, ds, from, len);
 }
 
 // "NaN" or "[-]Infinity", left-justified after one blank (none under 0x100).
@@ -90,7 +129,7 @@ uint32_t write_special(bool nan, bool neg, int32_t w, uint32_t flags, char *out)
     // A field too narrow for the text is an overflow like any other, so that
     // the caller reports it.
     if (lead + minus + len > w) return overflow(out, w);
-    std::memset(out, ' ', static_cast<size_t>(w));
+    blank_field(out, static_cast<size_t>(w));
     char *p = out + lead;
     if (minus) *p++ = '-';
     std::memcpy(p, text, len);
@@ -119,7 +158,9 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
     int64_t width = w;
     if (flags & CVT_IEEE_OUT_MINIMAL) width = (is_zero && len < w) ? len + 1 : len;
     bool lead_zero = k <= 0 && len + 1 <= width;
-    std::memset(out, ' ', static_cast<size_t>(w));
+    // Blanks before the field's text and, in a minimal field, after it.
+    blank_field(out, static_cast<size_t>(width - len - lead_zero));
+    blank_field(out + width, static_cast<size_t>(w - width));
     char *p = out + (width - len - lead_zero);
     if (sign) *p++ = neg ? '-' : '+';
     if (lead_zero) *p++ = '0';
@@ -129,9 +170,55 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
         p = emit(p, buf, ds, k, d - k + 1);
     } else {
         *p++ = '.';
-        std::memset(p, '0', static_cast<size_t>(-k));
-        p += -k;
+        p = repeat(p, '0', -k);
         p = emit(p, buf, ds, 0, d + k);
+    }
+    if (letter) *p++ = (flags & CVT_IEEE_OUT_LETTER_D) ? 'D' : 'E';
+    *p++ = X < 0 ? '-' : '+';
+    for (int64_t i = e - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + ax % 10);
+        ax /= 10;
+    }
+    return CVT_IEEE_OK;
+}
+
+// layout_exponent for P = d + 1 (k > 0) or d + k (k <= 0) nonzero digits held
+// as one integer: the digits go straight into the field.
+uint32_t layout_exponent_run(uint64_t digits, int64_t P, int64_t X, int64_t k, int64_t d, bool neg, int32_t w,
+                             int64_t e, uint32_t flags, char *out) {
+    uint64_t ax = X < 0 ? static_cast<uint64_t>(-X) : static_cast<uint64_t>(X);
+    int m = 1;
+    for (uint64_t t = ax; t >= 10; t /= 10) ++m;
+    bool letter = true;
+    if (!(flags & CVT_IEEE_OUT_EXP_DIGITS)) {
+        if (e == 0 && m >= 3) letter = false;
+        if (e < m) e = m < 2 ? 2 : m;
+    } else if (e < m) {
+        return overflow(out, w);
+    }
+    if (k > 0 && k > d + 1) return overflow(out, w);
+    bool sign = neg || (flags & CVT_IEEE_OUT_PLUS);
+    int64_t len = e + d + 2 + sign + (k > 0) + letter;
+    if (len > w) return overflow(out, w);
+    int64_t width = (flags & CVT_IEEE_OUT_MINIMAL) ? len : w;
+    bool lead_zero = k <= 0 && len + 1 <= width;
+    blank_field(out, static_cast<size_t>(width - len - lead_zero));
+    blank_field(out + width, static_cast<size_t>(w - width));
+    char *p = out + (width - len - lead_zero);
+    if (sign) *p++ = neg ? '-' : '+';
+    if (lead_zero) *p++ = '0';
+    if (k > 0) {
+        // All P digits one column to the right, then the first k moved back
+        // over the point's column.
+        put_digit_run(digits, static_cast<int>(P), p + 1);
+        for (int64_t i = 0; i < k; ++i) p[i] = p[i + 1];
+        p[k] = '.';
+        p += P + 1;
+    } else {
+        *p++ = '.';
+        p = repeat(p, '0', -k);
+        put_digit_run(digits, static_cast<int>(P), p);
+        p += P;
     }
     if (letter) *p++ = (flags & CVT_IEEE_OUT_LETTER_D) ? 'D' : 'E';
     *p++ = X < 0 ? '-' : '+';
@@ -151,6 +238,10 @@ uint32_t e_form(const Value &v, int32_t w, int64_t k, int64_t d, int32_t e, uint
     if (d < 1 && k < 1) return overflow(out, w);
     int64_t P = k >= 1 ? d + 1 : d + k;
     if (P < 1 || exponent_field_too_narrow(d, w)) return overflow(out, w);
+    uint64_t run;
+    int n;
+    if (!v.single && ieee_t_digits_fast(v.bits64(), static_cast<int>(P), run, n))
+        return layout_exponent_run(run, P, n - k, k, d, v.negative(), w, e, flags, out);
     char buf[kDigitBufferSize];
     DigitString ds;
     uint32_t st = digits(v, P, 0, 0, buf, ds);
@@ -221,7 +312,8 @@ uint32_t f_layout(const char *buf, DigitString &ds, bool zero, bool negative, in
     bool lead_zero = ints == 0 && len + 1 <= w;
     len += lead_zero;
     int64_t width = (flags & CVT_IEEE_OUT_MINIMAL) ? len : w;
-    std::memset(out, ' ', static_cast<size_t>(w));
+    blank_field(out, static_cast<size_t>(width - len));
+    blank_field(out + width, static_cast<size_t>(w - width));
     char *p = out + (width - len);
     if (sign) *p++ = neg ? '-' : '+';
     if (lead_zero) *p++ = '0';

@@ -34,6 +34,54 @@ int put_divided_digits(uint64_t value, unsigned radix, char *end) {
     return static_cast<int>(end - at);
 }
 
+constexpr uint64_t kPowersOfTen[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                       10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                       100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                       100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                       100000000000000000ULL, 1000000000000000000ULL,
+                                       10000000000000000000ULL};
+
+// Decimal digits of a nonzero value: the bit length gives the count or one
+// less.
+int decimal_digit_count(uint64_t value) {
+    const int bits = 64 - __builtin_clzll(value);
+    const int guess = (bits * 1233) >> 12;
+    return guess + (value >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+// Blanks over n <= kShortField bytes with word stores: the fields of most
+// formats are this short, and a library call per field costs more than the
+// field.
+constexpr int32_t kShortField = 32;
+
+void blank_short(char *p, size_t n) {
+    const uint64_t eight = 0x2020202020202020ULL;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &eight, 8);
+        std::memcpy(p + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        const uint32_t four = 0x20202020U;
+        std::memcpy(p, &four, 4);
+        std::memcpy(p + n - 4, &four, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) p[i] = ' ';
+    }
+}
+
+// The layout of lay_out_field for a short field, the digits written in
+// place.
+result_t short_decimal_field(uint64_t magnitude, char sign, int32_t width, int32_t min_digits, char *field) {
+    const int count = magnitude ? decimal_digit_count(magnitude) : 0;
+    const int32_t shown = count > min_digits ? count : min_digits;
+    if (static_cast<int64_t>(shown) + (sign != 0 ? 1 : 0) > width) return overflow_field(field, width);
+    blank_short(field, static_cast<size_t>(width));
+    char *end = field + width;
+    put_decimal_digits(magnitude, end);
+    for (char *z = end - shown; z < end - count; ++z) *z = '0';
+    if (sign != 0) end[-shown - 1] = sign;
+    return kCvtSuccess;
+}
+
 }  // namespace
 
 int put_decimal_digits(uint64_t value, char *end) {
@@ -64,6 +112,10 @@ result_t integer_to_text(int64_t value, int32_t width, int32_t min_digits, uint3
     }
     // The magnitude in unsigned arithmetic, so that -2^63 needs no special case.
     uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (width <= kShortField) {
+        const char sign = value < 0 ? '-' : (flags & kOutPlusSign) != 0 ? '+' : '\0';
+        return short_decimal_field(magnitude, sign, width, min_digits, field);
+    }
     char digits[kMaxDigits];
     char *end = digits + kMaxDigits;
     int count = put_decimal_digits(magnitude, end);

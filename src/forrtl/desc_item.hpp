@@ -140,6 +140,10 @@ bool for__array_next_index(int32_t first_dim, int32_t *subscripts, const IoArray
 // sign-extended for 1- and 2-byte integers.
 uint32_t item_value_word(const IoItem &item);
 
+// Copies what a parse filled: the item without the unused dimensions and,
+// unless the item was passed in line, without the value copy.
+void item_copy(IoItem *to, const IoItem &from);
+
 // True for the array classes 5 to 8.
 constexpr bool is_array_class(int32_t item_class) { return item_class >= kItemArray && item_class <= kItemCharSection; }
 
@@ -160,13 +164,54 @@ struct ElementWalk {
     int32_t subscripts[kMaxRank];  // sections: subscripts of the element handed out last
 };
 
-void walk_start(ElementWalk *walk, const IoItem &item);
+// The walk's steps through a section (out of line: the subscripts).
+void walk_start_section(ElementWalk *walk);
+void walk_advance_section(ElementWalk *walk);
+
+inline bool walk_is_section(const IoItem &item) {
+    return item.array.item_class == kItemSection || item.array.item_class == kItemCharSection;
+}
+
+inline void walk_start(ElementWalk *walk, const IoItem &item) {
+    walk->item = &item;
+    walk->address = reinterpret_cast<uintptr_t>(item.address);
+    walk->left = item.count;
+    walk->started = false;
+    walk->part_pending = false;
+    if (item.array.rank > 0) walk_start_section(walk);
+}
+
 // The next element's address; false when the item is exhausted.
-bool walk_next(ElementWalk *walk, char **element);
+inline bool walk_next(ElementWalk *walk, char **element) {
+    if (walk->left <= 0) return false;
+    if (walk->started) {
+        if (walk_is_section(*walk->item))
+            walk_advance_section(walk);
+        else
+            walk->address += static_cast<uintptr_t>(walk->item->elem_size);
+    }
+    walk->started = true;
+    --walk->left;
+    *element = reinterpret_cast<char *>(walk->address);
+    return true;
+}
+
 // The next part's address (both parts of a complex element in turn, real
 // part first; elem_length bytes each); false when the item is exhausted.
-bool walk_next_part(ElementWalk *walk, char **part);
+inline bool walk_next_part(ElementWalk *walk, char **part) {
+    if (walk->part_pending) {
+        walk->part_pending = false;
+        *part = reinterpret_cast<char *>(walk->address) + walk->item->elem_length;
+        return true;
+    }
+    if (!walk_next(walk, part)) return false;
+    walk->part_pending = walk->item->parts == 2;
+    return true;
+}
+
 // Parts not handed out yet.
-int64_t walk_parts_left(const ElementWalk &walk);
+inline int64_t walk_parts_left(const ElementWalk &walk) {
+    return walk.left * walk.item->parts + (walk.part_pending ? 1 : 0);
+}
 
 }  // namespace tvkrmd::rtl

@@ -168,6 +168,13 @@ void for__fmt_end(FmtState *fs);
 // statement; leaves its effective code in code, its operands in
 // repeat_left, w, d, e (or literal and w), pc on the following element.
 status_t for__intrp_fmt(FmtState *fs);
+// The same for the common elements alone: the format start and end and data
+// edit descriptors without expressions. True when it stopped as
+// for__intrp_fmt would; false, with nothing of the element at pc executed,
+// when that element needs the full interpreter (which then goes on from pc).
+// It does not look at the items, so the look-ahead flags are left as they
+// were: only expressions read them, and those go through for__intrp_fmt.
+bool for__intrp_fmt_plain(FmtState *fs);
 
 // The value of one variable format expression of the statement whose block
 // is `stmt_block` (word 2 addresses the expression table).

@@ -84,7 +84,9 @@ status_t fmt_parse_advance(DescCursor *cursor, bool *no);
 // Record set-up.
 void fmt_blank(char *from, const char *to);
 // A new sequential output record: laid out by record type and carriage
-// control and blanked.
+// control. It is not blanked: the record's text is what its fields write
+// up to rec_hwm, and a move of the position past rec_hwm blanks the columns
+// it passes over (for__intrp_fmt).
 status_t fmt_new_output_record(Lub *lub);
 // A direct-access output record at rec_buf: blanked for recl_bytes.
 void fmt_new_direct_record(Lub *lub);

@@ -228,6 +228,22 @@ status_t for__desc_item(DescCursor *cursor, IoItem *item) {
     return kSuccess;
 }
 
+void item_copy(IoItem *to, const IoItem &from) {
+    to->address = from.address;
+    to->byte_length = from.byte_length;
+    to->type_code = from.type_code;
+    to->elem_length = from.elem_length;
+    to->elem_size = from.elem_size;
+    to->parts = from.parts;
+    to->count = from.count;
+    to->by_value = from.by_value;
+    if (from.by_value) std::memcpy(to->value, from.value, sizeof to->value);
+    to->array.item_class = from.array.item_class;
+    to->array.rank = from.array.rank;
+    to->array.base = from.array.base;
+    for (int32_t d = 0; d < from.array.rank; ++d) to->array.dims[d] = from.array.dims[d];
+}
+
 status_t for__desc_item_kw(DescCursor *cursor, IoItem *item, int32_t *keyword) {
     *keyword = 0;
     status_t status = for__desc_item(cursor, item);
@@ -302,15 +318,6 @@ bool item_block(const IoItem &item, char **start, int64_t *bytes) {
     return true;
 }
 
-void walk_start(ElementWalk *walk, const IoItem &item) {
-    walk->item = &item;
-    walk->address = reinterpret_cast<uintptr_t>(item.address);
-    walk->left = item.count;
-    walk->started = false;
-    walk->part_pending = false;
-    for (int32_t d = 0; d < item.array.rank; ++d) walk->subscripts[d] = item.array.dims[d].lower;
-}
-
 namespace {
 
 // Moves a section walk to the next element: the address follows the
@@ -332,34 +339,12 @@ void advance_section(ElementWalk *walk) {
 
 }  // namespace
 
-bool walk_next(ElementWalk *walk, char **element) {
-    if (walk->left <= 0) return false;
-    if (walk->started) {
-        if (is_section(*walk->item))
-            advance_section(walk);
-        else
-            walk->address += static_cast<uintptr_t>(walk->item->elem_size);
-    }
-    walk->started = true;
-    --walk->left;
-    *element = reinterpret_cast<char *>(walk->address);
-    return true;
+void walk_start_section(ElementWalk *walk) {
+    const IoArrayInfo &a = walk->item->array;
+    for (int32_t d = 0; d < a.rank; ++d) walk->subscripts[d] = a.dims[d].lower;
 }
 
-bool walk_next_part(ElementWalk *walk, char **part) {
-    if (walk->part_pending) {
-        walk->part_pending = false;
-        *part = reinterpret_cast<char *>(walk->address) + walk->item->elem_length;
-        return true;
-    }
-    if (!walk_next(walk, part)) return false;
-    walk->part_pending = walk->item->parts == 2;
-    return true;
-}
-
-int64_t walk_parts_left(const ElementWalk &walk) {
-    return walk.left * walk.item->parts + (walk.part_pending ? 1 : 0);
-}
+void walk_advance_section(ElementWalk *walk) { advance_section(walk); }
 
 uint32_t item_value_word(const IoItem &item) {
     uint32_t size = item.elem_size > 0 ? uint32_t(item.elem_size) : 4u;

@@ -245,12 +245,14 @@ status_t for__fmt_xmit(FmtState *fs, const FmtOps *ops, FmtItemSource *items, bo
     *complete = false;
     for (;;) {
         if (fs->vfe_waiting || fs->repeat_left < 2) {
-            set_ahead_flags(fs, items->peek(items));
-            fs->vfe_waiting = 0;
-            status_t s = for__intrp_fmt(fs);
-            if (s != kSuccess) return s;
-            // An element holding expressions waits for the next call.
-            if (fs->vfe_waiting) return kSuccess;
+            if (fs->vfe_waiting || !for__intrp_fmt_plain(fs)) {
+                set_ahead_flags(fs, items->peek(items));
+                fs->vfe_waiting = 0;
+                status_t s = for__intrp_fmt(fs);
+                if (s != kSuccess) return s;
+                // An element holding expressions waits for the next call.
+                if (fs->vfe_waiting) return kSuccess;
+            }
         } else {
             --fs->repeat_left;
         }

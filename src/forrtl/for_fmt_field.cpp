@@ -316,7 +316,6 @@ void fmt_blank(char *from, const char *to) {
 
 status_t fmt_new_output_record(Lub *lub) {
     if (status_t st = for__layout_output(lub)) return st;
-    fmt_blank(lub->rec_pos, lub->rec_end);
     lub->rec_hwm = static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
     return kSuccess;
 }

@@ -120,7 +120,7 @@ status_t get_record_buffer(InternalFile *f) {
 
 status_t for__internal_open(Lub *lub, const IoItem &item, bool output, const char *name) {
     InternalFile *f = file_of(lub);
-    f->file = item;
+    item_copy(&f->file, item);
     f->output = output;
     f->dirty = false;
     f->open = true;

@@ -145,6 +145,18 @@ status_t grow_to(Lub *lub, int64_t target) {
     return kSuccess;
 }
 
+// Output: the columns from the high-water mark up to `target` become
+// blanks, so that a record need not be blanked before its fields are
+// written. Columns below the mark hold text already and keep it.
+void blank_passed_columns(Lub *lub, int64_t target) {
+    int64_t from = lub->rec_hwm;
+    const int64_t start = lub->rec_start - lub->rec_buf;
+    const int64_t end = lub->rec_end - lub->rec_buf;
+    if (from < start) from = start;
+    if (target > end) target = end;
+    if (target > from) std::memset(lub->rec_buf + from, ' ', static_cast<size_t>(target - from));
+}
+
 // Moves the position to `target` (an offset from rec_buf, not before rec_start).
 status_t move_to(FmtState *fs, int64_t target) {
     Lub *lub = fs->lub;
@@ -158,6 +170,7 @@ status_t move_to(FmtState *fs, int64_t target) {
         end = lub->rec_end - lub->rec_buf;
     }
     if (target > kPositionMax) target = kPositionMax;  // held beyond the end: no field fits there
+    if (!is_input(lub)) blank_passed_columns(lub, target);
     if (target <= end) {
         lub->rec_pos = lub->rec_buf + target;
         *beyond = 0;
@@ -320,6 +333,42 @@ status_t for__intrp_fmt(FmtState *fs) {
             if (!has_expressions) fs->flags &= ~fmt::kCallItemsDone;
             return kSuccess;
         }
+    }
+}
+
+bool for__intrp_fmt_plain(FmtState *fs) {
+    for (;;) {
+        uint8_t *el = fs->pc;
+        const FmtOpcodeInfo info = fmt_opcode_info(el[0]);
+        const bool full = info.layout >= kLayoutFull0 && info.layout <= kLayoutFull4;
+        if (full && el[1] != 0) return false;  // expressions
+        const bool start = info.code == fc::kFormatStart, end = info.code == fc::kFormatEnd;
+        if (!start && !end && !is_data_code(info.code)) return false;
+        if (end && !fs->fmt_base) return false;
+        Operands op;
+        const uint32_t size = load_operands(el, info.layout, &op);
+        if (size == 0) return false;
+        fs->code = info.code;
+        fs->repeat_left = op.repeat;
+        fs->w = op.w;
+        fs->d = op.d;
+        fs->e = op.e;
+        if (start) {
+            start_format(fs, el, size);
+            fs->pc = el + size;
+            continue;
+        }
+        if (end) {
+            fs->level = 0;
+            fs->pc = fs->fmt_base + fs->reversion;
+        } else {
+            Step step;
+            uint32_t used = size;
+            execute(fs, el, &used, op, &step);  // a data descriptor: marks data seen, stops
+            fs->pc = el + size;
+        }
+        fs->flags &= ~fmt::kCallItemsDone;
+        return true;
     }
 }
 

@@ -108,8 +108,13 @@ constinit OnceGuard g_tls_guard{};
 constinit uint32_t g_tls_index = platform::kTlsOutOfIndexes;
 constinit std::atomic<int32_t> g_live_blocks{0};
 
+// The calling thread's block once it has one: saves the key look-up that
+// every internal statement would make twice. Cleared when the block goes.
+constinit thread_local ThreadBlock *t_own_block = nullptr;
+
 void destroy_thread_block(void *value) {
     auto *block = static_cast<ThreadBlock *>(value);
+    if (t_own_block == block) t_own_block = nullptr;
     if (block->spare_internal) for__free_spare_internal(block->spare_internal);
     for_deallocate(value);
     g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
@@ -212,6 +217,10 @@ status_t thread_block(ThreadBlock **block) {
         *block = &g_global_block;
         return kSuccess;
     }
+    if (ThreadBlock *cached = t_own_block) {
+        *block = cached;
+        return kSuccess;
+    }
     once(&g_tls_guard, create_tls_index);
     if (g_tls_index == platform::kTlsOutOfIndexes) return severe(41);
     auto *own = static_cast<ThreadBlock *>(platform::tls_get(g_tls_index));
@@ -230,6 +239,7 @@ status_t thread_block(ThreadBlock **block) {
         }
         g_live_blocks.fetch_add(1, std::memory_order_relaxed);
     }
+    t_own_block = own;
     *block = own;
     return kSuccess;
 }

@@ -197,10 +197,11 @@ status_t edit_status(const ListState &s, status_t st) {
     return kSuccess;
 }
 
-// The descriptor of a field for the output editor.
+// The descriptor of a field for the output editor: the fields it reads
+// (the rest of the state is no concern of list-directed output).
 void describe(const ListState &s, const Field &f, uint32_t flags, FmtState *fs) {
-    std::memset(fs, 0, sizeof *fs);
     fs->lub = s.lub;
+    fs->scale = 0;
     fs->code = f.code;
     fs->w = f.w;
     fs->d = f.d;

@@ -179,4 +179,47 @@ TEST(IeeeDigits, FixedSampleMatchesExactExpansion) {
     EXPECT_EQ(failures, 0);
 }
 
+// Fixed mode past 18 digits for values with an integer part: random values,
+// binary fractions that tie at the last requested digit, and the doubles
+// just below powers of ten, whose rounding carries into a new digit.
+TEST(IeeeDigits, FixedModeWithIntegerPartMatchesExactExpansion) {
+    std::mt19937_64 rng(11);
+    std::vector<double> values;
+    for (int i = 0; i < 2000; ++i) {
+        const int bits = 1 + static_cast<int>(rng() % 52);
+        values.push_back(std::ldexp(static_cast<double>(rng() >> (64 - 53)), -(53 - bits)));
+        values.push_back(static_cast<double>(rng() % 100000000) + std::ldexp(1.0, -static_cast<int>(rng() % 40 + 1)));
+    }
+    for (int e = 1; e <= 19; ++e) {
+        double p = std::pow(10.0, e);
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0));
+        values.push_back(std::nextafter(p, 1e300));
+    }
+    values.push_back(9007199254740991.0);
+    values.push_back(18446744073709549568.0);  // the largest double below 2^64
+    int failures = 0;
+    for (double v : values) {
+        if (v < 1) continue;
+        std::string exact;
+        int n0;
+        exact_expansion(v, exact, n0);
+        for (int count : {0, 17, 18, 19, 20}) {
+            for (bool truncate : {false, true}) {
+                const int P = count + n0;
+                int n = n0;
+                std::string want = expected_digits(exact, n, P, truncate);
+                if (n != n0) want += '0';  // the total grows with the exponent
+                Result got = gen(v, 60, count, kDigFixed | (truncate ? kDigTruncate : 0));
+                if (got.digits != want || got.exponent != n) {
+                    if (++failures < 10)
+                        ADD_FAILURE() << v << " count=" << count << " truncate=" << truncate << ": " << got.digits
+                                      << "e" << got.exponent << " expected " << want << "e" << n;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 }  // namespace

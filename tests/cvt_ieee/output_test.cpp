@@ -3,10 +3,12 @@
 // values and the limits of the field.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ TEST(IeeeOutput, ExponentForms) {
         {1.0, 12, 0, 4, 0, 0, E | MIN, ".1000E+01   ", 0},
         {0.0, 12, 0, 4, 0, 0, E | MIN, "0.0000E+00  ", 0},
         {-1.0, 12, 1, 4, 0, 0, E | MIN, "-1.0000E+00 ", 0},
+        // A zero is written with k = 0: a scale factor does not move it.
+        {0.0, 12, 1, 4, 0, 0, E | MIN, "0.0000E+00  ", 0},
     });
 }
 
@@ -358,6 +362,67 @@ TEST(IeeeOutput, SinglePrecision) {
         EXPECT_EQ(f.text, c.text) << c.value;
         EXPECT_EQ(f.result, 0u);
     }
+}
+
+// The E (k = 0, 1, 3 and -2) and ES fields of a sample of values, in fields
+// with room to spare, against digits from std::to_chars. Values whose digits
+// end in an exact tie are left out (to_chars rounds those to even).
+std::string reference_exponent_field(double v, int32_t w, int32_t k, int32_t d, bool es) {
+    const int P = es || k >= 1 ? d + 1 : d + k;
+    char text[800];
+    auto r = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, P - 1 + 30);
+    std::string exact(text, r.ptr);
+    const size_t mark = exact.find('e');
+    std::string all = exact.substr(0, 1) + exact.substr(2, mark - 2);
+    if (all[P] == '5' && all.find_first_not_of('0', P + 1) == std::string::npos) return "";
+    r = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, P - 1);
+    std::string rounded(text, r.ptr);
+    const size_t e_at = rounded.find('e');
+    std::string digits = rounded.substr(0, 1) + (P > 1 ? rounded.substr(2, e_at - 2) : "");
+    const int n = std::stoi(rounded.substr(e_at + 1)) + 1;  // value = 0.digits x 10^n
+    const int kk = es ? 1 : k;
+    const int X = n - kk;
+    std::string mantissa;
+    if (kk > 0) mantissa = digits.substr(0, kk) + "." + digits.substr(kk);
+    else mantissa = "0." + std::string(-kk, '0') + digits;
+    const int ax = X < 0 ? -X : X;
+    std::string exponent = ax >= 100 ? std::to_string(ax) : (ax < 10 ? "0" : "") + std::to_string(ax);
+    exponent = (ax >= 100 ? "" : "E") + std::string(X < 0 ? "-" : "+") + exponent;
+    std::string body = (v < 0 ? "-" : "") + mantissa + exponent;
+    return std::string(w - body.size(), ' ') + body;
+}
+
+TEST(IeeeOutput, ExponentFormsAgreeWithToCharsDigits) {
+    std::mt19937_64 rng(5);
+    std::vector<double> values{1.0, 9.999999999999999e22, 1e-310, -4.9e-324, 0.1, 123456789012345678.0};
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t b = rng();
+        double x;
+        std::memcpy(&x, &b, 8);
+        if (std::isfinite(x) && x != 0) values.push_back(x);
+        values.push_back(static_cast<double>(rng() % 2000001) / 7.0 - 1.0e5);
+    }
+    int failures = 0;
+    for (double v : values) {
+        if (v == 0) continue;
+        for (int32_t d : {1, 2, 5, 9, 15, 16, 17, 19}) {
+            struct Form {
+                bool es;
+                int32_t k;
+            };
+            for (Form f : {Form{true, 1}, Form{false, 0}, Form{false, 1}, Form{false, 3}, Form{false, -2}}) {
+                if (!f.es && ((f.k <= 0 && d + f.k < 1) || f.k > d + 1)) continue;
+                const int32_t w = d + 12;
+                std::string want = reference_exponent_field(v, w, f.k, d, f.es);
+                if (want.empty()) continue;
+                Field got = write(v, w, f.k, d, 0, 0, f.es ? ES : E);
+                if (got.text != want && ++failures < 10)
+                    ADD_FAILURE() << v << (f.es ? " ES" : " E") << w << "." << d << " k=" << f.k << ": [" << got.text
+                                  << "] expected [" << want << "]";
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "field.hpp"
 #include "tvkrmd/cvt_integer.h"
@@ -71,6 +72,11 @@ const SignedCase kSigned32[] = {
     {1, 4, INT32_MAX, 0, TVKRMD_CVT_OUTPUT_OVERFLOW, "****"},
     // Many leading zeros in a wide field.
     {-42, 32, 30, 0, TVKRMD_CVT_SUCCESS, " -000000000000000000000000000042"},
+    // Fields wider than 32 columns, with and without leading zeros.
+    {-42, 33, 31, 0, TVKRMD_CVT_SUCCESS, " -0000000000000000000000000000042"},
+    {123, 40, 1, 0x10, TVKRMD_CVT_SUCCESS, "                                    +123"},
+    {5, 34, 34, 0, TVKRMD_CVT_SUCCESS, "0000000000000000000000000000000005"},
+    {5, 34, 34, 0x10, TVKRMD_CVT_OUTPUT_OVERFLOW, "**********************************"},
     // Flags 0..16 are accepted; only 0x10 has an effect.
     {8, 2, 1, 0x1, TVKRMD_CVT_SUCCESS, " 8"},
     {8, 2, 1, 16, TVKRMD_CVT_SUCCESS, "+8"},
@@ -116,6 +122,13 @@ const SignedCase kSigned64[] = {
     {0, 4, 0, 0x10, TVKRMD_CVT_SUCCESS, "    "},
     {0, 4, 2, 0x10, TVKRMD_CVT_SUCCESS, " +00"},
     {kMin64, 25, 22, 0, TVKRMD_CVT_SUCCESS, "  -0009223372036854775808"},
+    {kMin64, 36, 1, 0, TVKRMD_CVT_SUCCESS, "                -9223372036854775808"},
+    // Values with 1 to 19 digits at each power of ten and one below it.
+    {999999999999999999, 18, 1, 0, TVKRMD_CVT_SUCCESS, "999999999999999999"},
+    {1000000000000000000, 18, 1, 0, TVKRMD_CVT_OUTPUT_OVERFLOW, "******************"},
+    {1000000000000000000, 19, 1, 0, TVKRMD_CVT_SUCCESS, "1000000000000000000"},
+    {-99999999, 9, 1, 0, TVKRMD_CVT_SUCCESS, "-99999999"},
+    {-100000000, 9, 1, 0, TVKRMD_CVT_OUTPUT_OVERFLOW, "*********"},
     {1, 4, 1, 17, TVKRMD_CVT_INVALID_FLAGS, nullptr},
 };
 
@@ -130,6 +143,49 @@ TEST(IntegerToText, TableOf64BitValues) {
             << what;
         check_field(f, c.expected, what);
     }
+}
+
+// The field as I editing defines it, built from std::to_string: blanks,
+// sign, the digits zero-padded to m, or asterisks when they do not fit.
+std::string reference_field(int64_t value, int32_t width, int32_t min_digits, bool plus) {
+    if (value == 0 && min_digits == 0) return std::string(width, ' ');
+    std::string digits = std::to_string(value);
+    if (value < 0) digits.erase(0, 1);
+    if (static_cast<int32_t>(digits.size()) < min_digits) digits.insert(0, min_digits - digits.size(), '0');
+    if (value < 0) digits.insert(0, 1, '-');
+    else if (plus) digits.insert(0, 1, '+');
+    if (static_cast<int32_t>(digits.size()) > width) return std::string(width, '*');
+    return std::string(width - digits.size(), ' ') + digits;
+}
+
+// Every width up to 40 (both sides of the short-field layout), values at
+// each power of ten and one below it, both signs, m from 0 to 3, with SP.
+TEST(IntegerToText, EveryWidthAgreesWithTheReference) {
+    std::vector<int64_t> values{0, kMin64, kMax64};
+    for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10) {
+        for (int64_t v : {p, p - 1, 7 * p}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    int failures = 0;
+    for (int64_t v : values) {
+        for (int32_t w = 1; w <= 40; ++w) {
+            for (int32_t m = 0; m <= 3; ++m) {
+                for (bool plus : {false, true}) {
+                    GuardedField f(w);
+                    auto bits = static_cast<uint64_t>(v);
+                    cvt_integer64_to_text(static_cast<uint32_t>(bits), static_cast<int32_t>(bits >> 32), w, m,
+                                          plus ? 0x10 : 0, f.data());
+                    std::string want = reference_field(v, w, m, plus);
+                    if ((f.text() != want || !f.guards_intact()) && ++failures < 10)
+                        ADD_FAILURE() << v << " w " << w << " m " << m << " plus " << plus << ": [" << f.text()
+                                      << "] expected [" << want << "]";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 struct UnsignedCase {

@@ -113,6 +113,7 @@ status_t test_transfer(FmtState *fs, const FmtPart *part, void *context) {
     std::memcpy(lub.rec_pos + fs->w - text.size(), text.data(), text.size());
     lub.rec_pos += fs->w;
     if (lub.rec_pos - lub.rec_buf > walk.hwm) walk.hwm = lub.rec_pos - lub.rec_buf;
+    lub.rec_hwm = static_cast<uint32_t>(walk.hwm);  // as the library's writers keep it
     return overflow ? error_status(63) : kSuccess;  // as output editing reports a field too narrow
 }
 
@@ -129,6 +130,7 @@ status_t test_control(FmtState *fs, void *context) {
     std::memcpy(lub.rec_pos, fs->literal, static_cast<size_t>(fs->w));
     lub.rec_pos += fs->w;
     if (lub.rec_pos - lub.rec_buf > walk.hwm) walk.hwm = lub.rec_pos - lub.rec_buf;
+    lub.rec_hwm = static_cast<uint32_t>(walk.hwm);  // as the library's writers keep it
     return kSuccess;
 }
 
@@ -226,6 +228,7 @@ void Walk::end_output_record() {
     std::memset(lub.rec_start, ' ', static_cast<size_t>(lub.rec_end - lub.rec_start));
     lub.rec_pos = lub.rec_start;
     hwm = 0;
+    lub.rec_hwm = 0;
 }
 
 status_t Walk::run(uint8_t *format, const std::vector<TestCall> &calls, bool runtime_compiled) {

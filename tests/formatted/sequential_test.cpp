@@ -62,6 +62,41 @@ TEST(SequentialWrite, RecordBytesWithCompiledAndRuntimeFormats) {
     }
 }
 
+// Columns that positioning passes over are blanks, whatever the record
+// buffer held from the records before; columns already written keep their
+// text when the position moves back over them and forward again.
+TEST(SequentialWrite, ColumnsPassedOverAreBlankAfterLongerRecords) {
+    FileUnit u;
+    u.attach("");
+    const std::string x30(30, 'x'), y12(12, 'y'), q20(20, 'q');
+    struct Step {
+        const char *format;
+        std::vector<const char *> items;
+        const char *record;
+    };
+    const Step steps[] = {
+        {"(A)", {x30.c_str()}, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"},
+        {"(A1,10X,A1)", {"a", "b"}, "a          b\r\n"},
+        {"(A)", {x30.c_str()}, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"},
+        {"(T15,A1)", {"c"}, "              c\r\n"},
+        {"(A)", {x30.c_str()}, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"},
+        {"(A12,TL10,2X,A1,T20,A1)", {y12.c_str(), "z", "w"}, "yyyyzyyyyyyy       w\r\n"},
+        {"(A20,/,A1,5X,A1)", {q20.c_str(), "r", "s"}, "qqqqqqqqqqqqqqqqqqqq\r\nr     s\r\n"},
+        {"(A)", {x30.c_str()}, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"},
+        {"(5X)", {}, "     \r\n"},
+    };
+    std::string expected;
+    for (const Step &step : steps) {
+        Format f(step.format);
+        CallBuilder b;
+        for (const char *item : step.items) b.chars(item);
+        b.end();
+        EXPECT_EQ(write_seq(u, 0, b, f), 0) << step.format;
+        expected += step.record;
+    }
+    EXPECT_EQ(u.bytes(), expected);
+}
+
 TEST(SequentialWrite, ItemsAcrossXmitCallsKeepTheFormatPosition) {
     FileUnit u;
     u.attach("");
