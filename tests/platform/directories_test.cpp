@@ -188,7 +188,10 @@ TEST(Keyboard, KeysFromAStreamThatIsNotATerminal) {
         [] {
             char key = 0;
             std::string seen;
-            seen += p::console_key_waiting() ? "waiting " : "none ";
+            // The parent feeds the pipe after the child starts: give it time.
+            bool waiting = false;
+            for (int i = 0; i < 500 && !(waiting = p::console_key_waiting()); ++i) p::sleep_ms(10);
+            seen += waiting ? "waiting " : "none ";
             while (p::console_read_key(&key)) seen += key;
             seen += p::last_error() == p::kErrorHandleEof ? " eof" : " error";
             p::stderr_write(seen.data(), seen.size());
