@@ -175,6 +175,21 @@ void reset_item(IoItem *item, int32_t type, int32_t item_class) {
 status_t for__desc_item(DescCursor *cursor, IoItem *item) {
     const int32_t type = cursor->desc[0];
     const int32_t item_class = cursor->desc[1];
+    // The common item first: a scalar of a fixed-size type by address.
+    if ((item_class == kItemRef || item_class == kItemRefAlt) && type_code_valid(type) && type_size(type) > 0) {
+        const int32_t size = type_size(type);
+        ArgReader in{cursor->args};
+        reset_item(item, type, item_class);
+        item->address = in.next_address();
+        item->count = 1;
+        item->byte_length = size;
+        item->elem_size = size;
+        item->parts = is_complex_type(type) ? 2 : 1;
+        item->elem_length = size / item->parts;
+        cursor->args = in.at;
+        cursor->desc += 2;
+        return kSuccess;
+    }
     reset_item(item, type, item_class);
     if (!type_code_valid(type)) return kStatusInvalidArgument;
 
