@@ -281,10 +281,18 @@ void give_back_internal(ThreadBlock *block, Lub *lub) {
         file->flags &= ~kInternalOwnsCopy;
         file->copied_buffer = nullptr;
     }
-    Lub *none = nullptr;
-    if (!file || !__atomic_compare_exchange_n(&block->spare_internal, &none, lub, false, __ATOMIC_ACQ_REL,
-                                              __ATOMIC_ACQUIRE))
-        destroy_lub(lub);
+    // No locked exchange: only this thread and its signal handlers touch the
+    // block. A handler's statement that ends inside this window sees the
+    // count above zero and frees its own LUB, so the store below replaces
+    // nothing; one that takes this LUB after the store is done with it
+    // before this thread goes on (which no longer touches it).
+    block->giving_back = block->giving_back + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const bool keep = file && block->giving_back == 1 && !__atomic_load_n(&block->spare_internal, __ATOMIC_RELAXED);
+    if (keep) __atomic_store_n(&block->spare_internal, lub, __ATOMIC_RELAXED);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    block->giving_back = block->giving_back - 1;
+    if (!keep) destroy_lub(lub);
 }
 
 status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
