@@ -71,7 +71,15 @@ void touch(int32_t unit) {
 
 class UnitTable : public ::testing::Test {
 protected:
-    void SetUp() override { free_all_units(); }
+    void SetUp() override {
+        free_all_units();
+        // No internal LUB kept from an earlier test: each starts allocating.
+        ThreadBlock *block = nullptr;
+        if (thread_block(&block) == kSuccess && block->spare_internal) {
+            for__free_spare_internal(block->spare_internal);
+            block->spare_internal = nullptr;
+        }
+    }
     void TearDown() override {
         set_mode(kModeThreaded);
         free_all_units();
