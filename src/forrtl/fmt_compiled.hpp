@@ -170,8 +170,13 @@ struct FmtOpcodeInfo {
     uint8_t code;    // effective code
 };
 
-// Property of every opcode 0..255 (opcodes above 99 have no valid layout).
-FmtOpcodeInfo fmt_opcode_info(uint8_t opcode);
+// Property of every opcode 0..255 (opcodes above 99 have no valid layout),
+// one table entry each: the interpreter looks up every element it runs.
+struct FmtOpcodeTable {
+    FmtOpcodeInfo entry[256];
+};
+extern const FmtOpcodeTable g_fmt_opcodes;
+inline FmtOpcodeInfo fmt_opcode_info(uint8_t opcode) { return g_fmt_opcodes.entry[opcode]; }
 
 // Operand count a full element of `code` needs (the emit check of the
 // compiler, and the full layout of the interpreter's table).

@@ -83,14 +83,26 @@ constexpr CompactEntry kCompact[fc::kLastCompact - fc::kFirstCompact + 1] = {
 
 }  // namespace
 
-FmtOpcodeInfo fmt_opcode_info(uint8_t opcode) {
-    if (opcode <= fc::kLastFull) return {kFullLayout[opcode], opcode};
+namespace {
+
+constexpr FmtOpcodeInfo opcode_entry(unsigned opcode) {
+    if (opcode <= fc::kLastFull) return {kFullLayout[opcode], static_cast<uint8_t>(opcode)};
     if (opcode >= fc::kFirstCompact && opcode <= fc::kLastCompact) {
         const CompactEntry &entry = kCompact[opcode - fc::kFirstCompact];
         return {entry.layout, entry.code};
     }
     return {kLayoutInvalid, fc::kInvalid};
 }
+
+constexpr FmtOpcodeTable make_opcode_table() {
+    FmtOpcodeTable t{};
+    for (unsigned op = 0; op < 256; ++op) t.entry[op] = opcode_entry(op);
+    return t;
+}
+
+}  // namespace
+
+constinit const FmtOpcodeTable g_fmt_opcodes = make_opcode_table();
 
 int fmt_required_operands(uint8_t code) {
     switch (code) {

@@ -249,16 +249,21 @@ status_t release_hashed(int32_t unit, bool freeing) {
 
 // An internal statement takes the LUB its thread kept from the last one, so
 // that nested and repeated internal statements allocate nothing. Taking and
-// giving back are single atomic exchanges, safe against a signal handler of
-// the same thread.
+// giving back are safe against a signal handler of the same thread.
 // Clears a block through the C library's memset: the compiler would inline
 // a fixed-size clear as a string instruction that is several times slower
 // for the kilobyte an internal LUB and its file block take.
 void *(*const volatile g_clear_bytes)(void *, int, size_t) = std::memset;
 
+// Taking needs no locked exchange: only this thread and its signal handlers
+// touch the block, and a handler that runs between the load and the store
+// below finishes with the LUB (and gives it back) before this thread goes on.
 Lub *take_spare_internal(ThreadBlock *block) {
-    Lub *lub = __atomic_exchange_n(&block->spare_internal, nullptr, __ATOMIC_ACQ_REL);
+    Lub *lub = __atomic_load_n(&block->spare_internal, __ATOMIC_RELAXED);
     if (!lub) return nullptr;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    __atomic_store_n(&block->spare_internal, nullptr, __ATOMIC_RELAXED);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     auto *file = static_cast<InternalFile *>(lub->int_desc);
     g_clear_bytes(lub, 0, sizeof(Lub));
     g_clear_bytes(file, 0, sizeof(InternalFile));
@@ -277,10 +282,18 @@ void give_back_internal(ThreadBlock *block, Lub *lub) {
         file->flags &= ~kInternalOwnsCopy;
         file->copied_buffer = nullptr;
     }
-    Lub *none = nullptr;
-    if (!file || !__atomic_compare_exchange_n(&block->spare_internal, &none, lub, false, __ATOMIC_ACQ_REL,
-                                              __ATOMIC_ACQUIRE))
-        destroy_lub(lub);
+    // No locked exchange: only this thread and its signal handlers touch the
+    // block. A handler's statement that ends inside this window sees the
+    // count above zero and frees its own LUB, so the store below replaces
+    // nothing; one that takes this LUB after the store is done with it
+    // before this thread goes on (which no longer touches it).
+    block->giving_back = block->giving_back + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const bool keep = file && block->giving_back == 1 && !__atomic_load_n(&block->spare_internal, __ATOMIC_RELAXED);
+    if (keep) __atomic_store_n(&block->spare_internal, lub, __ATOMIC_RELAXED);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    block->giving_back = block->giving_back - 1;
+    if (!keep) destroy_lub(lub);
 }
 
 status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {

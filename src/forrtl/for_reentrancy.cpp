@@ -103,7 +103,7 @@ bool touches_signals() { return reentrancy_mode() != kModeNone; }
 
 // ---------------------------------------------------------------- per-thread
 
-constinit ThreadBlock g_global_block{nullptr, 0, {0x7FFFFFAAu, 0x7FFFFF06u}, {}, {}, nullptr};
+constinit ThreadBlock g_global_block{nullptr, 0, {0x7FFFFFAAu, 0x7FFFFF06u}, {}, {}, nullptr, 0};
 constinit OnceGuard g_tls_guard{};
 constinit uint32_t g_tls_index = platform::kTlsOutOfIndexes;
 constinit std::atomic<int32_t> g_live_blocks{0};

@@ -76,6 +76,9 @@ struct ThreadBlock {
     uint32_t last_error[5];      // IOSTAT status, OS error, 0, unit, 0
     platform::SignalMask saved_signals;  // while the internal-file stack is changed
     Lub *spare_internal;  // a released internal-file LUB kept for the next internal statement
+    // Give-backs of spare_internal under way in this thread: a signal
+    // handler's statement that ends during one frees its LUB instead.
+    volatile int32_t giving_back;
 };
 
 // The calling thread's block, created on first use. Returns the allocation

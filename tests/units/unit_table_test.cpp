@@ -71,7 +71,15 @@ void touch(int32_t unit) {
 
 class UnitTable : public ::testing::Test {
 protected:
-    void SetUp() override { free_all_units(); }
+    void SetUp() override {
+        free_all_units();
+        // No internal LUB kept from an earlier test: each starts allocating.
+        ThreadBlock *block = nullptr;
+        if (thread_block(&block) == kSuccess && block->spare_internal) {
+            for__free_spare_internal(block->spare_internal);
+            block->spare_internal = nullptr;
+        }
+    }
     void TearDown() override {
         set_mode(kModeThreaded);
         free_all_units();
@@ -236,6 +244,36 @@ TEST_F(UnitTable, InternalFilesNestWithTheirOwnLubs) {
     EXPECT_EQ(block->internal_stack, nullptr);
     EXPECT_EQ(unit_slots()[0].head, nullptr) << "internal files never use the table";
     EXPECT_TRUE(walk_all().empty());
+}
+
+// A released internal LUB is kept for the thread's next internal statement;
+// one released while a give-back is under way (a signal handler's statement
+// inside it) is freed, so that the give-back it interrupted keeps its own.
+TEST_F(UnitTable, ReleasedInternalLubIsKeptUnlessAGiveBackIsUnderWay) {
+    ThreadBlock *block = nullptr;
+    ASSERT_EQ(thread_block(&block), kSuccess);
+    Lub *first = nullptr;
+    ASSERT_EQ(for_lub_acquire(kUnitInternal, &first, nullptr, kStmtWrite), kSuccess);
+    ASSERT_EQ(for_lub_release(kUnitInternal), kSuccess);
+    EXPECT_EQ(block->spare_internal, first);
+    Lub *again = nullptr;
+    ASSERT_EQ(for_lub_acquire(kUnitInternal, &again, nullptr, kStmtWrite), kSuccess);
+    EXPECT_EQ(again, first) << "the spare is taken";
+    EXPECT_EQ(block->spare_internal, nullptr);
+
+    // The window of an outer give-back: its LUB is not in the spare yet.
+    block->giving_back = 1;
+    Lub *nested = nullptr;
+    ASSERT_EQ(for_lub_acquire(kUnitInternal, &nested, nullptr, kStmtWrite), kSuccess);
+    EXPECT_NE(nested, again);
+    ASSERT_EQ(for_lub_release(kUnitInternal), kSuccess);
+    EXPECT_EQ(block->spare_internal, nullptr) << "the nested statement's LUB is freed";
+    EXPECT_EQ(block->giving_back, 1);
+    block->giving_back = 0;
+
+    ASSERT_EQ(for_lub_release(kUnitInternal), kSuccess);
+    EXPECT_EQ(block->spare_internal, again);
+    EXPECT_EQ(block->internal_stack, nullptr);
 }
 
 TEST_F(UnitTable, InternalStacksArePerThread) {
