@@ -242,7 +242,8 @@ bool is_end_of_file_record(const Lub *lub) {
 status_t settle_line_for_input(Lub *lub) {
     SharedFile *sf = lub->console;
     if (!is_formatted(lub) || !sf) return kSuccess;
-    status_t s = for__end_open_line(lub, false);
+    // Without an open line there is nothing to end: the call is saved.
+    status_t s = sf->line_open ? for__end_open_line(lub, false) : kSuccess;
     sf->prompt_pending = 0;
     sf->after_text = 0;
     return s;
@@ -264,7 +265,7 @@ int32_t for__read_os(platform::handle_t handle, void *buffer, uint32_t size, uin
 
 status_t for__get_record(Lub *lub) {
     status_t s = write_owed_end_marker(lub);
-    if (!s) s = for__flush_output(lub);
+    if (!s && lub->wb_used != 0) s = for__flush_output(lub);
     if (s) return s;
     s = settle_line_for_input(lub);
     if (s) return s;
