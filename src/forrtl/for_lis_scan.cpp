@@ -102,13 +102,18 @@ inline char *scan_to(char *p, const char *end, uint16_t stop) {
 // The first character in [p, end) that is not a blank, tab or LF, or end.
 inline char *skip_blank_run(char *p, const char *end) {
     while (end - p >= 8) {
-        const uint64_t mask = not_blank(load8(p));
+        const uint64_t word = load8(p);
+        const uint64_t mask = not_blank(word);
         if (mask == 0) {
             p += 8;
             continue;
         }
-        p += first_byte(mask);
-        if ((class_of(*p) & kBlank) == 0) return p;
+        // The byte is taken from the word, not loaded again: the scan of the
+        // value waits on this position.
+        const unsigned n = first_byte(mask);
+        const auto c = static_cast<char>(word >> (8 * n));
+        p += n;
+        if (c != '\t' && c != '\n') return p;
         ++p;  // a tab or LF
     }
     while (p < end && (class_of(*p) & kBlank)) ++p;
