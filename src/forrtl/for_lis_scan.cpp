@@ -457,9 +457,15 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
         if (s.p == s.end) {
             if (status_t st = s.skip_to_character()) return st;
         }
-        if (*s.p == ',') ++s.p;
-    }
-    if (s.p == s.end || (class_of(*s.p) & kBlank)) {  // mostly the value is there already
+        // Past the blanks s.p is at a character: only after a comma may
+        // blanks or the record end come before the value.
+        if (*s.p == ',') {
+            ++s.p;
+            if (s.p == s.end || (class_of(*s.p) & kBlank)) {
+                if (status_t st = s.skip_to_character()) return st;
+            }
+        }
+    } else if (s.p == s.end || (class_of(*s.p) & kBlank)) {  // mostly the value is there already
         if (status_t st = s.skip_to_character()) return st;
     }
     s.work->flags &= ~kWorkRecordFresh;
