@@ -209,9 +209,13 @@ uint32_t layout_exponent_run(uint64_t digits, int64_t P, int64_t X, int64_t k, i
     if (lead_zero) *p++ = '0';
     if (k > 0) {
         // All P digits one column to the right, then the first k moved back
-        // over the point's column.
+        // over the point's column (ES and 1P: one digit, moved without a
+        // library call).
         put_digit_run(digits, static_cast<int>(P), p + 1);
-        for (int64_t i = 0; i < k; ++i) p[i] = p[i + 1];
+        if (k == 1)
+            p[0] = p[1];
+        else
+            std::memmove(p, p + 1, static_cast<size_t>(k));
         p[k] = '.';
         p += P + 1;
     } else {
