@@ -68,8 +68,16 @@ inline void blank_field(char *dst, size_t n) {
     } else if (n >= 8) {
         for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, &eight, 8);
         std::memcpy(dst + n - 8, &eight, 8);
-    } else {
-        for (size_t i = 0; i < n; ++i) dst[i] = ' ';
+    } else if (n >= 4) {
+        // Overlapping stores rather than a byte loop, which the compiler
+        // would turn into a library call.
+        std::memcpy(dst, &eight, 4);
+        std::memcpy(dst + n - 4, &eight, 4);
+    } else if (n >= 2) {
+        std::memcpy(dst, &eight, 2);
+        std::memcpy(dst + n - 2, &eight, 2);
+    } else if (n == 1) {
+        dst[0] = ' ';
     }
 }
 
