@@ -87,7 +87,7 @@ result_t short_decimal_field(uint64_t magnitude, char sign, int32_t width, int32
 int put_decimal_digits(uint64_t value, char *end) {
     char *at = end;
     // Most values fit in 32 bits, where dividing by 100 is a shorter multiply.
-    while (value >= 100 && value > UINT32_MAX) {
+    while (value > UINT32_MAX) {
         uint64_t pair = value % 100;
         value /= 100;
         at -= 2;
