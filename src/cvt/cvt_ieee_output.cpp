@@ -68,8 +68,16 @@ inline void blank_field(char *dst, size_t n) {
     } else if (n >= 8) {
         for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, &eight, 8);
         std::memcpy(dst + n - 8, &eight, 8);
-    } else {
-        for (size_t i = 0; i < n; ++i) dst[i] = ' ';
+    } else if (n >= 4) {
+        // Overlapping stores rather than a byte loop, which the compiler
+        // would turn into a library call.
+        std::memcpy(dst, &eight, 4);
+        std::memcpy(dst + n - 4, &eight, 4);
+    } else if (n >= 2) {
+        std::memcpy(dst, &eight, 2);
+        std::memcpy(dst + n - 2, &eight, 2);
+    } else if (n == 1) {
+        dst[0] = ' ';
     }
 }
 
@@ -209,9 +217,13 @@ uint32_t layout_exponent_run(uint64_t digits, int64_t P, int64_t X, int64_t k, i
     if (lead_zero) *p++ = '0';
     if (k > 0) {
         // All P digits one column to the right, then the first k moved back
-        // over the point's column.
+        // over the point's column (ES and 1P: one digit, moved without a
+        // library call).
         put_digit_run(digits, static_cast<int>(P), p + 1);
-        for (int64_t i = 0; i < k; ++i) p[i] = p[i + 1];
+        if (k == 1)
+            p[0] = p[1];
+        else
+            std::memmove(p, p + 1, static_cast<size_t>(k));
         p[k] = '.';
         p += P + 1;
     } else {

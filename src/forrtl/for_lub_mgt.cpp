@@ -266,7 +266,7 @@ Lub *take_spare_internal(ThreadBlock *block) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     auto *file = static_cast<InternalFile *>(lub->int_desc);
     g_clear_bytes(lub, 0, sizeof(Lub));
-    g_clear_bytes(file, 0, sizeof(InternalFile));
+    g_clear_bytes(file, 0, offsetof(InternalFile, inline_record));
     lub->unit_number = kUnitInternal;
     lub->lock_owner = -1;
     file->lub = lub;

@@ -42,8 +42,10 @@ struct InternalFile {
     bool piecewise;        // one record over a non-contiguous item (ENCODE/DECODE on a section)
     bool dirty;            // output: the current record is not scattered yet
     bool open;             // between for__internal_open and for__internal_close
+    FmtState fmt;          // format state of a formatted internal statement
+    // Last, so that a reused block is cleared only up to here: the buffer is
+    // blanked (output) or filled (input) whenever a record is reached.
     char inline_record[160];  // records up to this size need no allocation
-    FmtState fmt;             // format state of a formatted internal statement
 };
 
 // Internal files as record buffers, shared by the formatted and the

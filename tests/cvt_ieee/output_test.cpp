@@ -392,6 +392,28 @@ std::string reference_exponent_field(double v, int32_t w, int32_t k, int32_t d, 
     return std::string(w - body.size(), ' ') + body;
 }
 
+// Every count of leading blanks from none to a word and more, for a first
+// digit moved over the point's column alone (ES) and with others (2P E);
+// the guard bytes of write() catch a blank stored outside the field.
+TEST(IeeeOutput, ExponentFormsPadEveryBlankCount) {
+    struct Form {
+        int32_t k;
+        uint32_t flags;
+        const char *body;
+    };
+    for (Form f : {Form{1, ES, "1.500E+00"}, Form{2, E, "15.00E-01"}}) {
+        for (double v : {1.5, -1.5}) {
+            const std::string body = std::string(v < 0 ? "-" : "") + f.body;
+            for (size_t blanks = 0; blanks <= 10; ++blanks) {
+                const auto w = static_cast<int32_t>(body.size() + blanks);
+                Field got = write(v, w, f.k, 3, 0, 0, f.flags);
+                EXPECT_EQ(got.text, std::string(blanks, ' ') + body) << "w=" << w << " k=" << f.k;
+                EXPECT_EQ(got.result, CVT_IEEE_OK);
+            }
+        }
+    }
+}
+
 TEST(IeeeOutput, ExponentFormsAgreeWithToCharsDigits) {
     std::mt19937_64 rng(5);
     std::vector<double> values{1.0, 9.999999999999999e22, 1e-310, -4.9e-324, 0.1, 123456789012345678.0};
