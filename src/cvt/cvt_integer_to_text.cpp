@@ -86,21 +86,12 @@ result_t short_decimal_field(uint64_t magnitude, char sign, int32_t width, int32
 
 int put_decimal_digits(uint64_t value, char *end) {
     char *at = end;
-    // Most values fit in 32 bits, where dividing by 100 is a shorter multiply.
-    while (value > UINT32_MAX) {
+    while (value >= 100) {
         uint64_t pair = value % 100;
         value /= 100;
         at -= 2;
         std::memcpy(at, &kDigitPairs[2 * pair], 2);
     }
-    auto narrow = static_cast<uint32_t>(value);
-    while (narrow >= 100) {
-        uint32_t pair = narrow % 100;
-        narrow /= 100;
-        at -= 2;
-        std::memcpy(at, &kDigitPairs[2 * pair], 2);
-    }
-    value = narrow;
     if (value >= 10) {
         at -= 2;
         std::memcpy(at, &kDigitPairs[2 * value], 2);
