@@ -362,40 +362,36 @@ bool ieee_t_digits_fast(uint64_t bits, int P, uint64_t &digits, int &exponent) {
     return true;
 }
 
-uint32_t ieee_t_digits(uint64_t bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out) {
-    bool neg = bits >> 63;
-    int bexp = static_cast<int>((bits >> 52) & 0x7FF);
-    uint64_t frac = bits & ((1ULL << 52) - 1);
+// Splits an IEEE value of either precision into sign, class and binary
+// significand, then generates its digits. FracBits and Bias describe the
+// format (52/1075 for double, 23/150 for single).
+template <int FracBits, int Bias, class Bits>
+uint32_t ieee_digits(Bits bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out) {
+    constexpr int kWidth = static_cast<int>(sizeof(Bits) * 8);
+    constexpr int kExpMask = (1 << (kWidth - 1 - FracBits)) - 1;
+    bool neg = (bits >> (kWidth - 1)) != 0;
+    const int bexp = static_cast<int>((bits >> FracBits) & static_cast<Bits>(kExpMask));
+    const Bits frac = bits & ((Bits{1} << FracBits) - 1);
     int cls;
-    Binary v{frac, -1074};
-    if (bexp == 0x7FF) {
+    Binary v{frac, 1 - Bias};
+    if (bexp == kExpMask) {
         cls = frac ? 0 : kClassInfinity;
         neg = frac ? false : neg;
     } else if (bexp == 0) {
         cls = frac ? kClassDenormal : kClassZero;
     } else {
         cls = kClassNormal;
-        v = Binary{frac | (1ULL << 52), bexp - 1075};
+        v = Binary{frac | (Bits{1} << FracBits), bexp - Bias};
     }
     return generate(neg, cls, v, limit, count, flags, buf, out);
 }
 
+uint32_t ieee_t_digits(uint64_t bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out) {
+    return ieee_digits<52, 1075>(bits, limit, count, flags, buf, out);
+}
+
 uint32_t ieee_s_digits(uint32_t bits, int32_t limit, int32_t count, uint32_t flags, char *buf, DigitString &out) {
-    bool neg = bits >> 31;
-    int bexp = static_cast<int>((bits >> 23) & 0xFF);
-    uint32_t frac = bits & ((1u << 23) - 1);
-    int cls;
-    Binary v{frac, -149};
-    if (bexp == 0xFF) {
-        cls = frac ? 0 : kClassInfinity;
-        neg = frac ? false : neg;
-    } else if (bexp == 0) {
-        cls = frac ? kClassDenormal : kClassZero;
-    } else {
-        cls = kClassNormal;
-        v = Binary{frac | (1u << 23), bexp - 150};
-    }
-    return generate(neg, cls, v, limit, count, flags, buf, out);
+    return ieee_digits<23, 150>(bits, limit, count, flags, buf, out);
 }
 
 }  // namespace tvkrmd::cvt

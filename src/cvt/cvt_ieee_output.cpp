@@ -144,34 +144,74 @@ uint32_t write_special(bool nan, bool neg, int32_t w, uint32_t flags, char *out)
     return nan ? CVT_IEEE_NAN_WRITTEN : CVT_IEEE_INFINITY_WRITTEN;
 }
 
+// The shape of an exponent-form field, shared by both layouts: whether the
+// exponent letter is written, the exponent digit count, the sign, the
+// length of the text and where it starts. False when the field overflows.
+struct ExponentPlan {
+    uint64_t magnitude;  // |written exponent|
+    int64_t e;           // exponent digits
+    bool letter;
+    bool sign;
+    bool lead_zero;
+    int64_t width;       // columns the field occupies (less than w when minimal)
+    int64_t start;       // column of the first character of the text
+};
+
+bool plan_exponent(int64_t X, int64_t k, int64_t d, bool neg, bool is_zero, int32_t w, int64_t e, uint32_t flags,
+                   ExponentPlan &plan) {
+    plan.magnitude = X < 0 ? static_cast<uint64_t>(-X) : static_cast<uint64_t>(X);
+    int m = 1;
+    for (uint64_t t = plan.magnitude; t >= 10; t /= 10) ++m;
+    plan.letter = true;
+    if (!(flags & CVT_IEEE_OUT_EXP_DIGITS)) {
+        if (e == 0 && m >= 3) plan.letter = false;
+        if (e < m) e = m < 2 ? 2 : m;
+    } else if (e < m) {
+        return false;
+    }
+    if (k > 0 && k > d + 1) return false;
+    plan.e = e;
+    plan.sign = neg || (flags & CVT_IEEE_OUT_PLUS);
+    const int64_t len = e + d + 2 + plan.sign + (k > 0) + plan.letter;
+    if (len > w) return false;
+    plan.width = w;
+    if (flags & CVT_IEEE_OUT_MINIMAL) plan.width = (is_zero && len < w) ? len + 1 : len;
+    plan.lead_zero = k <= 0 && len + 1 <= plan.width;
+    plan.start = plan.width - len - plan.lead_zero;
+    return true;
+}
+
+// Blanks around the text, then the sign and leading zero; returns where the
+// mantissa goes.
+char *open_exponent_field(const ExponentPlan &plan, bool neg, int32_t w, char *out) {
+    // Blanks before the field's text and, in a minimal field, after it.
+    blank_field(out, static_cast<size_t>(plan.start));
+    blank_field(out + plan.width, static_cast<size_t>(w - plan.width));
+    char *p = out + plan.start;
+    if (plan.sign) *p++ = neg ? '-' : '+';
+    if (plan.lead_zero) *p++ = '0';
+    return p;
+}
+
+// The letter, the exponent's sign and its digits.
+void close_exponent_field(const ExponentPlan &plan, int64_t X, uint32_t flags, char *p) {
+    if (plan.letter) *p++ = (flags & CVT_IEEE_OUT_LETTER_D) ? 'D' : 'E';
+    *p++ = X < 0 ? '-' : '+';
+    uint64_t ax = plan.magnitude;
+    for (int64_t i = plan.e - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + ax % 10);
+        ax /= 10;
+    }
+}
+
 // The mantissa of an exponent form and its exponent: k > 0 gives k digits,
 // the point and d - k + 1 digits; k <= 0 the point, -k zeros and d + k
 // digits. X is the written exponent.
 uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int64_t k, int64_t d, bool neg,
                          bool is_zero, int32_t w, int64_t e, uint32_t flags, char *out) {
-    uint64_t ax = X < 0 ? static_cast<uint64_t>(-X) : static_cast<uint64_t>(X);
-    int m = 1;
-    for (uint64_t t = ax; t >= 10; t /= 10) ++m;
-    bool letter = true;
-    if (!(flags & CVT_IEEE_OUT_EXP_DIGITS)) {
-        if (e == 0 && m >= 3) letter = false;
-        if (e < m) e = m < 2 ? 2 : m;
-    } else if (e < m) {
-        return overflow(out, w);
-    }
-    if (k > 0 && k > d + 1) return overflow(out, w);
-    bool sign = neg || (flags & CVT_IEEE_OUT_PLUS);
-    int64_t len = e + d + 2 + sign + (k > 0) + letter;
-    if (len > w) return overflow(out, w);
-    int64_t width = w;
-    if (flags & CVT_IEEE_OUT_MINIMAL) width = (is_zero && len < w) ? len + 1 : len;
-    bool lead_zero = k <= 0 && len + 1 <= width;
-    // Blanks before the field's text and, in a minimal field, after it.
-    blank_field(out, static_cast<size_t>(width - len - lead_zero));
-    blank_field(out + width, static_cast<size_t>(w - width));
-    char *p = out + (width - len - lead_zero);
-    if (sign) *p++ = neg ? '-' : '+';
-    if (lead_zero) *p++ = '0';
+    ExponentPlan plan;
+    if (!plan_exponent(X, k, d, neg, is_zero, w, e, flags, plan)) return overflow(out, w);
+    char *p = open_exponent_field(plan, neg, w, out);
     if (k > 0) {
         p = emit(p, buf, ds, 0, k);
         *p++ = '.';
@@ -181,12 +221,7 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
         p = repeat(p, '0', -k);
         p = emit(p, buf, ds, 0, d + k);
     }
-    if (letter) *p++ = (flags & CVT_IEEE_OUT_LETTER_D) ? 'D' : 'E';
-    *p++ = X < 0 ? '-' : '+';
-    for (int64_t i = e - 1; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + ax % 10);
-        ax /= 10;
-    }
+    close_exponent_field(plan, X, flags, p);
     return CVT_IEEE_OK;
 }
 
@@ -194,27 +229,9 @@ uint32_t layout_exponent(const char *buf, const DigitString &ds, int64_t X, int6
 // as one integer: the digits go straight into the field.
 uint32_t layout_exponent_run(uint64_t digits, int64_t P, int64_t X, int64_t k, int64_t d, bool neg, int32_t w,
                              int64_t e, uint32_t flags, char *out) {
-    uint64_t ax = X < 0 ? static_cast<uint64_t>(-X) : static_cast<uint64_t>(X);
-    int m = 1;
-    for (uint64_t t = ax; t >= 10; t /= 10) ++m;
-    bool letter = true;
-    if (!(flags & CVT_IEEE_OUT_EXP_DIGITS)) {
-        if (e == 0 && m >= 3) letter = false;
-        if (e < m) e = m < 2 ? 2 : m;
-    } else if (e < m) {
-        return overflow(out, w);
-    }
-    if (k > 0 && k > d + 1) return overflow(out, w);
-    bool sign = neg || (flags & CVT_IEEE_OUT_PLUS);
-    int64_t len = e + d + 2 + sign + (k > 0) + letter;
-    if (len > w) return overflow(out, w);
-    int64_t width = (flags & CVT_IEEE_OUT_MINIMAL) ? len : w;
-    bool lead_zero = k <= 0 && len + 1 <= width;
-    blank_field(out, static_cast<size_t>(width - len - lead_zero));
-    blank_field(out + width, static_cast<size_t>(w - width));
-    char *p = out + (width - len - lead_zero);
-    if (sign) *p++ = neg ? '-' : '+';
-    if (lead_zero) *p++ = '0';
+    ExponentPlan plan;
+    if (!plan_exponent(X, k, d, neg, false, w, e, flags, plan)) return overflow(out, w);
+    char *p = open_exponent_field(plan, neg, w, out);
     if (k > 0) {
         // All P digits one column to the right, then the first k moved back
         // over the point's column (ES and 1P: one digit, moved without a
@@ -232,12 +249,7 @@ uint32_t layout_exponent_run(uint64_t digits, int64_t P, int64_t X, int64_t k, i
         put_digit_run(digits, static_cast<int>(P), p);
         p += P;
     }
-    if (letter) *p++ = (flags & CVT_IEEE_OUT_LETTER_D) ? 'D' : 'E';
-    *p++ = X < 0 ? '-' : '+';
-    for (int64_t i = e - 1; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + ax % 10);
-        ax /= 10;
-    }
+    close_exponent_field(plan, X, flags, p);
     return CVT_IEEE_OK;
 }
 
