@@ -8,8 +8,10 @@
 // target precision by adding half a unit in the last place and truncating;
 // when the approximation lies too near the rounding boundary the decision is
 // made exactly in big-integer arithmetic.
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "cvt/cvt_ieee.hpp"
 #include "cvt/cvt_ieee_exact.hpp"
@@ -279,6 +281,17 @@ inline const char *digits_into(const char *p, const char *text, const char *end,
         for (; plain_digit(p, end); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
         return p;
     }
+    constexpr uint64_t kZeros = kOnes * '0', kSixes = kOnes * 6, kHigh = kOnes * 0xF0;
+    while (end - p >= 16) {  // sixteen at once while they are there
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        a ^= kZeros;
+        b ^= kZeros;
+        if (((a | (a + kSixes) | b | (b + kSixes)) & kHigh) != 0) break;
+        w = w * 10000000000000000ULL + digits_value(a) * 100000000 + digits_value(b);
+        p += 16;
+    }
     for (;;) {
         const std::ptrdiff_t left = end - p;
         uint64_t chunk;
@@ -291,8 +304,8 @@ inline const char *digits_into(const char *p, const char *text, const char *end,
         }
         // A digit byte of x holds its value; the first other byte is the
         // first nonzero byte of not_digit (a carry only reaches later bytes).
-        const uint64_t x = chunk ^ (kOnes * '0');
-        const uint64_t not_digit = (x | (x + kOnes * 6)) & (kOnes * 0xF0);
+        const uint64_t x = chunk ^ kZeros;
+        const uint64_t not_digit = (x | (x + kSixes)) & kHigh;
         if (not_digit == 0) {
             w = w * 100000000 + digits_value(x);
             p += 8;
@@ -349,13 +362,55 @@ inline const char *exponent_digits(const char *p, const char *end, int64_t &valu
 }
 
 // What the short scan found: value = w x 10^q, w of `kept` digits (none
-// for zero) with no leading zero.
+// for zero) with no leading zero, written in [first, last) (a point may
+// sit among them).
 struct Plain {
     uint64_t w;
     int64_t q;
     int kept;
     bool negative;
+    const char *first;
+    const char *last;
 };
+
+// The usual four-character exponent at p: a letter, a sign, two digits.
+inline bool letter_sign_two_digits(const char *p, uint32_t flags, int64_t &value) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const unsigned letter = (v & 0xFF) | 0x20, sign = (v >> 8) & 0xFF;
+    const uint32_t digits = (v >> 16) ^ 0x3030;  // the two digits' values, if they are digits
+    if (!(letter == 'e' || ((letter == 'd' || letter == 'q') && !(flags & CVT_IEEE_IN_ONLY_E)))) return false;
+    if ((sign != '+' && sign != '-') || ((digits | (digits + 0x0606)) & 0xF0F0) != 0) return false;
+    const int64_t e = (digits & 0xFF) * 10 + (digits >> 8);
+    value = sign == '-' ? -e : e;
+    return true;
+}
+
+// The exponent from p, the character after the mantissa, to its end; the
+// decimal exponent it adds (with the scale factor) to the value.
+template <bool prefix>
+inline const char *exponent_part(const char *p, const char *end, int32_t k, uint32_t flags, int64_t &shift) {
+    const char c = *p;
+    const char letter = static_cast<char>(c | 0x20);
+    const bool sign_begins = !prefix && (c == '+' || c == '-') && !(flags & CVT_IEEE_IN_NO_TRAILING_SIGN);
+    if (letter == 'e' || ((letter == 'd' || letter == 'q') && !(flags & CVT_IEEE_IN_ONLY_E))) {
+        ++p;
+    } else if (!sign_begins) {
+        if (!prefix) return nullptr;
+        shift = -k;  // not an exponent: the number ends here
+        return p;
+    }
+    bool negative = false;
+    if (p < end) {
+        negative = *p == '-';
+        p += negative || *p == '+';
+    }
+    int64_t value;
+    p = exponent_digits<prefix>(p, end, value);
+    if (p == nullptr) return nullptr;
+    shift = (negative ? -value : value) - ((flags & CVT_IEEE_IN_SCALE_WITH_EXP) ? k : 0);
+    return p;
+}
 
 // The common field, [sign] digits [. digits] [letter or sign, digits], with
 // at most 19 significant digits and nothing after it (but blanks, under
@@ -365,8 +420,8 @@ struct Plain {
 // character that cannot continue it (a sign among them), and consumed says
 // where.
 template <bool prefix>
-[[gnu::always_inline]] inline bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, Plain &out,
-                int32_t &consumed) {
+[[gnu::always_inline]] inline bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags,
+                                              Plain &out, int32_t &consumed) {
     if (flags & (CVT_IEEE_IN_SKIP_PERIODS | CVT_IEEE_IN_DECIMAL_COMMA)) return false;
     const char *p = text;
     const char *end = text + len;
@@ -376,59 +431,53 @@ template <bool prefix>
         while (end > p && end[-1] == ' ') --end;
     if (p == end) return false;
     const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
+    p += negative || *p == '+';
+    // The digits, leading zeros too (they leave w zero), around a point.
     const char *const mantissa = p;
-    while (p < end && *p == '0') ++p;
     uint64_t w = 0;
-    const char *run = p;
+    int64_t integer_digits;
+    bool point;
     if (end - p >= 2 && p[1] == '.' && plain_digit(p, end)) {  // the usual single digit before a point
         w = static_cast<unsigned>(*p - '0');
-        ++p;
-    } else if (plain_digit(p, end)) {
-        p = digits_into(p, text, end, w);
+        integer_digits = 1;
+        point = true;
+        p += 2;
+    } else {
+        if (plain_digit(p, end)) p = digits_into(p, text, end, w);
+        integer_digits = p - mantissa;
+        point = p < end && *p == '.';
+        p += point;
     }
-    int64_t kept = p - run;
-    int64_t fraction = 0;  // positions after the point
-    const bool point = p < end && *p == '.';
-    if (point) {
-        const char *const after_point = ++p;
-        if (kept == 0)
-            while (p < end && *p == '0') ++p;
-        run = p;
-        p = digits_into(p, text, end, w);
-        kept += p - run;
-        fraction = p - after_point;
+    const char *const fraction_start = p;
+    if (point) p = digits_into(p, text, end, w);
+    const int64_t fraction = p - fraction_start;
+    if (integer_digits + fraction == 0) return false;  // no digit at all
+    // The significant digits begin at the first nonzero one.
+    const char *first = mantissa;
+    int64_t kept = integer_digits + fraction;
+    if (w == 0) {
+        kept = 0;
+    } else if (*first == '0' || *first == '.') {
+        for (; *first == '0' || *first == '.'; ++first) kept -= *first == '0';
     }
-    if (kept > 19 || p - mantissa == (point ? 1 : 0)) return false;  // long, or no digit at all
-    bool has_exp = false;
-    int64_t exp_value = 0;
-    if (p < end) {
-        const char c = *p;
-        const char letter = static_cast<char>(c | 0x20);
-        const bool is_letter = letter == 'e' || (!(flags & CVT_IEEE_IN_ONLY_E) && (letter == 'd' || letter == 'q'));
-        const bool is_sign = !prefix && (c == '+' || c == '-') && !(flags & CVT_IEEE_IN_NO_TRAILING_SIGN);
-        if (is_letter || is_sign) {
-            bool exp_negative = c == '-';
-            ++p;
-            if (is_letter && p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
-            p = exponent_digits<prefix>(p, end, exp_value);
-            if (p == nullptr) return false;
-            has_exp = true;
-            if (exp_negative) exp_value = -exp_value;
-        } else if (!prefix) {
-            return false;
-        }
+    if (kept > 19) return false;
+    const char *const last = p;
+    int64_t shift = 0;  // the decimal exponent, but for the fraction's digits and d
+    if (p == end) {
+        shift = -k;
+    } else if (!prefix && end - p == 4 && letter_sign_two_digits(p, flags, shift)) {
+        if (flags & CVT_IEEE_IN_SCALE_WITH_EXP) shift -= k;
+        p = end;
+    } else {
+        p = exponent_part<prefix>(p, end, k, flags, shift);
+        if (p == nullptr) return false;
     }
-    int64_t shift = -fraction;
-    if (!point) shift -= d;
-    if (has_exp)
-        shift += exp_value - ((flags & CVT_IEEE_IN_SCALE_WITH_EXP) ? k : 0);
-    else
-        shift -= k;
     out.w = w;
-    out.q = shift;
+    out.q = shift - fraction - (point ? 0 : d);
     out.kept = static_cast<int>(kept);
     out.negative = negative;
+    out.first = first;
+    out.last = last;
     consumed = prefix ? static_cast<int32_t>(p - text) : len;
     return true;
 }
@@ -611,7 +660,7 @@ typename Traits<F>::Bits to_bits(F f) {
 
 // One floating operation gives the correctly rounded double when w and 10^q
 // are both exact doubles.
-bool fast_double(uint64_t w, int kept, int64_t q, double &out) {
+[[gnu::always_inline]] inline bool fast_double(uint64_t w, int kept, int64_t q, double &out) {
     if (kept > 16 || (kept == 16 && w >= (1ULL << 53))) return false;
     const double x = static_cast<double>(w);
     if (q >= -22 && q <= 22) {
@@ -631,7 +680,7 @@ bool fast_double(uint64_t w, int kept, int64_t q, double &out) {
 // exactly on a single-precision rounding boundary (those take the exact
 // path, as do denormal and overflowing results, for their statuses).
 template <typename F>
-bool from_double(double x, bool negative, F &result) {
+[[gnu::always_inline]] inline bool from_double(double x, bool negative, F &result) {
     if constexpr (sizeof(F) == sizeof(double)) {
         result = negative ? -x : x;
         return true;
@@ -647,7 +696,7 @@ bool from_double(double x, bool negative, F &result) {
 // The fast path: one correctly rounded floating operation. w has at most
 // 19 digits.
 template <typename F>
-bool fast_value(uint64_t w, int kept, int64_t q, bool negative, F &result) {
+[[gnu::always_inline]] inline bool fast_value(uint64_t w, int kept, int64_t q, bool negative, F &result) {
     double fast;
     return fast_double(w, kept, q, fast) && from_double(fast, negative, result);
 }
@@ -660,6 +709,40 @@ constexpr uint64_t kExactTimes[16] = {
     (1ULL << 53) / 1000000000000ULL, (1ULL << 53) / 10000000000000ULL, (1ULL << 53) / 100000000000000ULL,
     (1ULL << 53) / 1000000000000000ULL};
 
+// The inverse of an odd number modulo 2^64: multiplying by it divides any
+// multiple of the number exactly.
+constexpr uint64_t inverse64(uint64_t odd) {
+    uint64_t x = odd;  // right in the low 3 bits; each step doubles them
+    for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
+    return x;
+}
+constexpr uint64_t pow5(int n) { return n == 0 ? 1 : 5 * pow5(n - 1); }
+template <size_t... I>
+constexpr std::array<uint64_t, sizeof...(I)> inverse_pow5(std::index_sequence<I...>) {
+    return {inverse64(pow5(static_cast<int>(I)))...};
+}
+// 5^-n modulo 2^64, n = 0..18 (at most 18 zeros follow the first digit).
+constexpr std::array<uint64_t, 19> kInversePow5 = inverse_pow5(std::make_index_sequence<19>());
+
+// How many '0' the digits in [first, last) end with, eight at a time; a
+// point stops the count (it may sit among the digits).
+inline int trailing_zeros(const char *first, const char *last) {
+    int zeros = 0;
+    while (last - first >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, last - 8, 8);
+        const uint64_t x = chunk ^ (kOnes * '0');  // the last byte is the highest
+        if (x != 0) return zeros + __builtin_clzll(x) / 8;
+        zeros += 8;
+        last -= 8;
+    }
+    while (last > first && last[-1] == '0') {
+        ++zeros;
+        --last;
+    }
+    return zeros;
+}
+
 // A field such as 1.0000000000000000E+07 or 1.6500000000000000E-04: w too
 // wide for the fast path only by its trailing zeros. Dropped, the rest w'
 // may give the value in one floating operation that is exact (w' x 10^q'
@@ -668,37 +751,22 @@ constexpr uint64_t kExactTimes[16] = {
 // has 54 significant bits, more than w' over a power of five can have):
 // so the result is the one convert gives, ties and all.
 template <typename F>
-bool exact_without_zeros(uint64_t w, int64_t q, bool negative, F &result) {
-    if (w % 10 != 0) return false;
-    if (w % 100000000 == 0) {
-        w /= 100000000;
-        q += 8;
-        if (w % 100000000 == 0) {
-            w /= 100000000;
-            q += 8;
-        }
-    }
-    if (w % 10000 == 0) {
-        w /= 10000;
-        q += 4;
-    }
-    if (w % 100 == 0) {
-        w /= 100;
-        q += 2;
-    }
-    if (w % 10 == 0) {
-        w /= 10;
-        q += 1;
-    }
+[[gnu::always_inline]] inline bool exact_without_zeros(const Plain &pl, F &result) {
+    if (pl.last[-1] != '0') return false;
+    const int zeros = trailing_zeros(pl.first, pl.last);
+    // w is a multiple of 10^zeros: shifted by 2^zeros it divides exactly by 5^zeros.
+    const uint64_t w = (pl.w >> zeros) * kInversePow5[zeros];
+    const int64_t q = pl.q + zeros;
+    if (w >= (1ULL << 53)) return false;
     double x;
     if (q <= 0) {
-        if (q < -22 || w >= (1ULL << 53)) return false;
+        if (q < -22) return false;
         x = static_cast<double>(w) / exact::kExactPow10[-q];
     } else {
         if (q > 15 || w > kExactTimes[q]) return false;
         x = static_cast<double>(w) * exact::kExactPow10[q];
     }
-    return from_double(x, negative, result);
+    return from_double(x, pl.negative, result);
 }
 
 // w x 10^q (w nonzero, below 2^64) rounded half up to a normal value, from
@@ -708,7 +776,7 @@ bool exact_without_zeros(uint64_t w, int64_t q, bool negative, F &result) {
 // between 2^64 and the head are all ones; false then, and for results that
 // are not normal finite values: convert decides those.
 template <typename F>
-bool product_value(uint64_t w, int64_t q, bool negative, F &result) {
+[[gnu::always_inline]] inline bool product_value(uint64_t w, int64_t q, bool negative, F &result) {
     using T = Traits<F>;
     using Bits = typename T::Bits;
     const Format &fmt = T::fmt;
@@ -774,8 +842,8 @@ template <typename F>
     const Format &fmt = Traits<F>::fmt;
     const int64_t q10 = pl.q + pl.kept;
     if ((flags & CVT_IEEE_IN_TRUNCATE) || q10 < fmt.q_low || q10 > fmt.q_high) return false;
-    return fast_value(pl.w, pl.kept, pl.q, pl.negative, result) ||
-           exact_without_zeros(pl.w, pl.q, pl.negative, result) || product_value(pl.w, pl.q, pl.negative, result);
+    return fast_value(pl.w, pl.kept, pl.q, pl.negative, result) || exact_without_zeros(pl, result) ||
+           product_value(pl.w, pl.q, pl.negative, result);
 }
 
 // The value of a field the short scan read, when no fast path gives it.
