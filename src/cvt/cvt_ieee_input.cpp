@@ -452,13 +452,13 @@ template <bool prefix>
     if (point) p = digits_into(p, text, end, w);
     const int64_t fraction = p - fraction_start;
     if (integer_digits + fraction == 0) return false;  // no digit at all
-    // The significant digits begin at the first nonzero one.
+    // The significant digits begin at the first nonzero one (w is only
+    // exact when there are at most 19 of them).
     const char *first = mantissa;
     int64_t kept = integer_digits + fraction;
-    if (w == 0) {
-        kept = 0;
-    } else if (*first == '0' || *first == '.') {
-        for (; *first == '0' || *first == '.'; ++first) kept -= *first == '0';
+    if (*first == '0' || *first == '.') {
+        for (; first < p && (*first == '0' || *first == '.'); ++first) kept -= *first == '0';
+        if (first == p) kept = 0;  // all zeros
     }
     if (kept > 19) return false;
     const char *const last = p;
