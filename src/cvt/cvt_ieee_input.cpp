@@ -773,8 +773,9 @@ template <typename F>
 // w times the 128-bit power of ten: the decision convert makes, in 192
 // bits. The product falls short of the true one by less than 2^64, so the
 // head (the significand and the rounding bit) is exact unless the bits
-// between 2^64 and the head are all ones; false then, and for results that
-// are not normal finite values: convert decides those.
+// between 2^64 and the head are all ones; those are decided exactly, as
+// convert does. False for results that are not normal finite values (and
+// ties too wide for 128 bits): convert decides those.
 template <typename F>
 [[gnu::always_inline]] inline bool product_value(uint64_t w, int64_t q, bool negative, F &result) {
     using T = Traits<F>;
@@ -783,16 +784,24 @@ template <typename F>
     const exact::Pow10 &t = exact::pow10(static_cast<int>(q));
     const int lz = exact::clz64(w);
     const uint64_t wn = w << lz;
-    const u128 high = static_cast<u128>(wn) * t.hi, low = static_cast<u128>(wn) * t.lo;
-    const u128 middle = static_cast<u128>(static_cast<uint64_t>(high)) + static_cast<uint64_t>(low >> 64);
-    const uint64_t z1 = static_cast<uint64_t>(middle);  // bits 64..127 of the product
-    const uint64_t z2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);  // 128..191
-    // The product's top bit is 191 or 190; the head is its mant_bits + 1 bits.
-    const int cut = 62 - fmt.mant_bits + static_cast<int>(z2 >> 63);
-    const uint64_t below = (1ULL << cut) - 1;
+    const u128 high = static_cast<u128>(wn) * t.hi;
+    // Bits 128..191 of the product, but for a carry from w x lo. Its top bit
+    // is 191 or 190; the head is its mant_bits + 1 bits.
+    uint64_t z2 = static_cast<uint64_t>(high >> 64);
+    int cut = 62 - fmt.mant_bits + static_cast<int>(z2 >> 63);
+    uint64_t below = (1ULL << cut) - 1;
+    bool unsure = false;
+    if ((z2 & below) == below) {  // only then can the carry reach the head
+        const u128 low = static_cast<u128>(wn) * t.lo;
+        const u128 middle = static_cast<u128>(static_cast<uint64_t>(high)) + static_cast<uint64_t>(low >> 64);
+        z2 += static_cast<uint64_t>(middle >> 64);
+        cut = 62 - fmt.mant_bits + static_cast<int>(z2 >> 63);
+        below = (1ULL << cut) - 1;
+        unsure = static_cast<uint64_t>(middle) == ~0ULL && (z2 & below) == below;  // bits 64..127 all ones too
+    }
     uint64_t head = z2 >> cut;
     const int low_bit = cut + 129 + t.exp - lz;  // head x 2^(low_bit - 1) ~= w x 10^q
-    if (z1 == ~0ULL && (z2 & below) == below && (q < 0 || q > exact::kPow10ExactMax)) {
+    if (unsure && (q < 0 || q > exact::kPow10ExactMax)) {
         // On or just beside a boundary: exactly as convert decides it.
         bool above;
         if (!at_least_small(w, q, head + 1, low_bit - 1, &above)) return false;
