@@ -8,7 +8,13 @@
 // target precision by adding half a unit in the last place and truncating;
 // when the approximation lies too near the rounding boundary the decision is
 // made exactly in big-integer arithmetic.
+//
+// The common field (sign, up to 19 significant digits around a point, an
+// exponent, blanks around it as formatted input gives them) takes a short
+// scan instead: digits eight or sixteen at a time into one 64-bit integer,
+// then the same decisions on it without revisiting the text.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -259,6 +265,9 @@ inline bool plain_digit(const char *p, const char *end) {
     return p < end && static_cast<unsigned>(static_cast<unsigned char>(*p) - '0') <= 9;
 }
 
+// The short scan reads eight characters as one word, the first in the
+// lowest byte.
+static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kTen8[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
