@@ -12,7 +12,10 @@
 // string cut to 27 significant digits; where the two differ, the string must
 // be exactly halfway between two neighbours and the result the one farther
 // from zero (the exact path rounds half up). Truncation is checked against
-// the exact expansion of the neighbours.
+// the exact expansion of the neighbours. Fields laid out as formatted output
+// gives them (blanks around, 15 to 20 digits, D/Q/E or a bare sign before
+// the exponent, values near both ends of the range) must read as the bare
+// text does.
 //
 // Usage: ieee_sweep [values-per-group (default 1000000)] [seed]
 #include <charconv>
@@ -455,6 +458,73 @@ std::string random_text(std::mt19937_64 &rng, int max_exp) {
     return s;
 }
 
+// A field as formatted output lays it out, read from a buffer that ends
+// where the field ends (so that a sanitizer sees any read past it): the
+// mantissa `digits`, then `letter` and the exponent (the sign alone when
+// letter is 0), `lead` blanks before and, read under BN, `trail` after.
+// It must read as the bare text with an 'e', which check_text compares with
+// the oracle.
+template <typename T>
+void check_field(const std::string &digits, char letter, int exponent, int lead, int trail) {
+    char exp_text[16];
+    std::snprintf(exp_text, sizeof exp_text, "%+03d", exponent);
+    const std::string bare = (digits[0] == '+' ? digits.substr(1) : digits) + "e" + exp_text;  // from_chars takes no '+'
+    std::string field = std::string(lead, ' ') + digits;
+    if (letter) field += letter;
+    field += exp_text;
+    field += std::string(trail, ' ');
+    const int32_t n = static_cast<int32_t>(field.size()), bare_n = static_cast<int32_t>(bare.size());
+    char *exact_size = new char[field.size()];
+    std::memcpy(exact_size, field.data(), field.size());
+    T got, want;
+    int32_t used, bare_used;
+    uint32_t st, bare_st;
+    const uint32_t blank_null = CVT_IEEE_IN_ALWAYS | CVT_IEEE_IN_SKIP_BLANKS | CVT_IEEE_IN_REPORT_UNDERFLOW;
+    if constexpr (sizeof(T) == 8) {
+        st = ieee_t_read(exact_size, n, 0, 0, blank_null, got, used);
+        bare_st = ieee_t_read(bare.data(), bare_n, 0, 0, blank_null, want, bare_used);
+    } else {
+        st = ieee_s_read(exact_size, n, 0, 0, blank_null, got, used);
+        bare_st = ieee_s_read(bare.data(), bare_n, 0, 0, blank_null, want, bare_used);
+    }
+    delete[] exact_size;
+    ++checks;
+    if (std::memcmp(&got, &want, sizeof(T)) != 0 || st != bare_st || used != n)
+        report("padded field", field.c_str(), show(got).c_str(), show(want).c_str());
+    check_text<T>(bare);
+}
+
+// Mantissas of 15 to 20 significant digits (19 is the short scan's limit),
+// the point anywhere, placed at every offset from an eight-byte boundary,
+// with exponents near both ends of the range and the usual exponent forms.
+template <typename T>
+void sweep_fields(long count, std::mt19937_64 &rng) {
+    const int top = sizeof(T) == 8 ? 308 : 38, bottom = sizeof(T) == 8 ? -324 : -45;
+    for (long i = 0; i < count; ++i) {
+        std::string digits;
+        if (rng() & 1) digits += (rng() & 1) ? '-' : '+';
+        const int n = 15 + static_cast<int>(rng() % 6);
+        const int point = (rng() & 3) ? 1 : static_cast<int>(rng() % (n + 1));
+        for (int j = 0; j < n; ++j) {
+            if (j == point) digits += '.';
+            // A run of zeros at the end now and then: exactly representable values.
+            const bool zero_tail = (i % 3 == 0) && j > n / 2;
+            digits += static_cast<char>(j == 0 ? '1' + rng() % 9 : zero_tail ? '0' : '0' + rng() % 10);
+        }
+        if (point == n) digits += '.';
+        int exponent;
+        switch (rng() % 4) {
+        case 0: exponent = top - point - static_cast<int>(rng() % 4); break;          // near the largest
+        case 1: exponent = bottom - point + static_cast<int>(rng() % 20); break;     // denormals and below
+        default: exponent = static_cast<int>(rng() % 61) - 30; break;
+        }
+        static const char kLetters[] = {'E', 'e', 'D', 'd', 'Q', 0};
+        char letter = kLetters[rng() % 6];
+        if (letter == 0 && exponent > -100 && exponent < 100) letter = 'E';  // the sign alone for three digits
+        check_field<T>(digits, letter, exponent, static_cast<int>(rng() % 12), static_cast<int>(rng() % 10));
+    }
+}
+
 void sweep_input(long count, std::mt19937_64 &rng) {
     char buf[64];
     for (long i = 0; i < count; ++i) {
@@ -475,11 +545,17 @@ void sweep_input(long count, std::mt19937_64 &rng) {
             check_text<double>(std::string(big, r.ptr));
         }
     }
+    sweep_fields<double>(count, rng);
+    sweep_fields<float>(count / 4, rng);
     // Edge strings.
     for (const char *t : {"4e-324", "2.4703282292062328e-324", "2.4703282292062327e-324", "1.7976931348623158e308",
                           "1.7976931348623159e308", "3.4028235677973366e38", "3.4028235677973367e38",
                           "7.006492321624086e-46", "7.006492321624087e-46", "1.4e-45", "9007199254740993",
-                          "123456789012345678901234567890", "0.000000000000000000000000000001234"}) {
+                          "123456789012345678901234567890", "0.000000000000000000000000000001234",
+                          "1234567890123456789", "12345678901234567890", "1.0000000000000000e+07",
+                          "18014398509481990", "1.8014398509481990e+16", "1.6500000000000000e-04",
+                          "4.9406564584124654e-324", "2.2250738585072014e-308", "1.7976931348623157e+308",
+                          "1.4012984643248171e-45", "1.1754943508222875e-38", "3.4028234663852886e+38"}) {
         check_text<double>(t);
         check_text<float>(t);
     }

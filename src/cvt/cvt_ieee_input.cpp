@@ -8,7 +8,16 @@
 // target precision by adding half a unit in the last place and truncating;
 // when the approximation lies too near the rounding boundary the decision is
 // made exactly in big-integer arithmetic.
+//
+// The common field (sign, up to 19 significant digits around a point, an
+// exponent, blanks around it as formatted input gives them) takes a short
+// scan instead: digits eight or sixteen at a time into one 64-bit integer,
+// then the same decisions on it without revisiting the text.
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "cvt/cvt_ieee.hpp"
 #include "cvt/cvt_ieee_exact.hpp"
@@ -256,6 +265,12 @@ inline bool plain_digit(const char *p, const char *end) {
     return p < end && static_cast<unsigned>(static_cast<unsigned char>(*p) - '0') <= 9;
 }
 
+// The short scan reads eight characters as one word, the first in the
+// lowest byte.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kTen8[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // The value of the digits whose values fill the bytes of v, first digit in
 // the lowest byte.
 inline uint64_t digits_value(uint64_t v) {
@@ -264,19 +279,42 @@ inline uint64_t digits_value(uint64_t v) {
     return (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
 }
 
-// Appends the digits from p to w, up to eight at a time where eight bytes
-// are there to look at; past 19 digits w wraps, which the caller refuses by
-// the count.
-inline const char *digits_into(const char *p, const char *end, uint64_t &w) {
-    static constexpr uint64_t kTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    while (end - p >= 8) {
+// Appends the digits from p to w, eight at a time, and returns the position
+// after them; past 19 digits w wraps, which the caller refuses by the count.
+// With fewer than eight bytes left the word is the field's last eight bytes
+// shifted down, so that zero bytes (never digits) stand for what lies past
+// `end`: nothing outside [text, end) is read. A field shorter than eight
+// bytes goes byte by byte.
+inline const char *digits_into(const char *p, const char *text, const char *end, uint64_t &w) {
+    if (end - text < 8) {
+        for (; plain_digit(p, end); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
+        return p;
+    }
+    constexpr uint64_t kZeros = kOnes * '0', kSixes = kOnes * 6, kHigh = kOnes * 0xF0;
+    while (end - p >= 16) {  // sixteen at once while they are there
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        a ^= kZeros;
+        b ^= kZeros;
+        if (((a | (a + kSixes) | b | (b + kSixes)) & kHigh) != 0) break;
+        w = w * 10000000000000000ULL + digits_value(a) * 100000000 + digits_value(b);
+        p += 16;
+    }
+    for (;;) {
+        const std::ptrdiff_t left = end - p;
         uint64_t chunk;
-        std::memcpy(&chunk, p, 8);
+        if (left >= 8) {
+            std::memcpy(&chunk, p, 8);
+        } else {
+            if (!plain_digit(p, end)) return p;
+            std::memcpy(&chunk, end - 8, 8);
+            chunk >>= 8 * (8 - left);
+        }
         // A digit byte of x holds its value; the first other byte is the
         // first nonzero byte of not_digit (a carry only reaches later bytes).
-        const uint64_t x = chunk ^ (kOnes * '0');
-        const uint64_t not_digit = (x | (x + kOnes * 6)) & (kOnes * 0xF0);
+        const uint64_t x = chunk ^ kZeros;
+        const uint64_t not_digit = (x | (x + kSixes)) & kHigh;
         if (not_digit == 0) {
             w = w * 100000000 + digits_value(x);
             p += 8;
@@ -284,79 +322,172 @@ inline const char *digits_into(const char *p, const char *end, uint64_t &w) {
         }
         const unsigned n = static_cast<unsigned>(__builtin_ctzll(not_digit)) / 8;
         // Shifted up, the n digits end at the top byte and zero digits lead.
-        if (n > 0) w = w * kTen[n] + digits_value(x << (8 * (8 - n)));
+        if (n > 0) w = w * kTen8[n] + digits_value(x << (8 * (8 - n)));
         return p + n;
     }
-    for (; plain_digit(p, end); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
+}
+
+// Skips the blanks and the other white space (tab to carriage return) that
+// may lead a field, blanks eight at a time.
+inline const char *skip_leading_space(const char *p, const char *end) {
+    while (end - p >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        const uint64_t x = chunk ^ (kOnes * ' ');
+        if (x != 0) {
+            p += static_cast<unsigned>(__builtin_ctzll(x)) / 8;
+            if (static_cast<unsigned char>(*p - 9) > 4) return p;
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) ++p;
     return p;
 }
 
-// The common field, [sign] digits [. digits] [letter [sign] digits], with
-// at most 19 significant digits and nothing after it: the same Decimal as
-// scan gives, without its per-character dispatch on the flags. False (dec
-// untouched) for anything else, which then takes the full scan. With
+// The exponent digits from p: at most four significant ones (the full scan
+// handles more). Returns the position after them, or nullptr when there is
+// no digit or too many. Without `prefix` they must end the field.
+template <bool prefix>
+inline const char *exponent_digits(const char *p, const char *end, int64_t &value) {
+    if (!prefix && end - p == 2) {  // the usual two
+        const unsigned tens = static_cast<unsigned char>(p[0]) - '0', ones = static_cast<unsigned char>(p[1]) - '0';
+        if (tens > 9 || ones > 9) return nullptr;
+        value = tens * 10 + ones;
+        return end;
+    }
+    const char *const first = p;
+    uint64_t v = 0;
+    for (; plain_digit(p, end); ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+    if (p == first || (!prefix && p != end)) return nullptr;
+    if (p - first > 4) {  // leading zeros, or too long
+        const char *s = first;
+        while (s < p && *s == '0') ++s;
+        if (p - s > 4) return nullptr;
+        for (v = 0; s < p; ++s) v = v * 10 + static_cast<unsigned>(*s - '0');
+    }
+    value = static_cast<int64_t>(v);
+    return p;
+}
+
+// What the short scan found: value = w x 10^q, w of `kept` digits (none
+// for zero) with no leading zero, written in [first, last) (a point may
+// sit among them).
+struct Plain {
+    uint64_t w;
+    int64_t q;
+    int kept;
+    bool negative;
+    const char *first;
+    const char *last;
+};
+
+// The usual four-character exponent at p: a letter, a sign, two digits.
+inline bool letter_sign_two_digits(const char *p, uint32_t flags, int64_t &value) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const unsigned letter = (v & 0xFF) | 0x20, sign = (v >> 8) & 0xFF;
+    const uint32_t digits = (v >> 16) ^ 0x3030;  // the two digits' values, if they are digits
+    if (!(letter == 'e' || ((letter == 'd' || letter == 'q') && !(flags & CVT_IEEE_IN_ONLY_E)))) return false;
+    if ((sign != '+' && sign != '-') || ((digits | (digits + 0x0606)) & 0xF0F0) != 0) return false;
+    const int64_t e = (digits & 0xFF) * 10 + (digits >> 8);
+    value = sign == '-' ? -e : e;
+    return true;
+}
+
+// The exponent from p, the character after the mantissa, to its end; the
+// decimal exponent it adds (with the scale factor) to the value.
+template <bool prefix>
+inline const char *exponent_part(const char *p, const char *end, int32_t k, uint32_t flags, int64_t &shift) {
+    const char c = *p;
+    const char letter = static_cast<char>(c | 0x20);
+    const bool sign_begins = !prefix && (c == '+' || c == '-') && !(flags & CVT_IEEE_IN_NO_TRAILING_SIGN);
+    if (letter == 'e' || ((letter == 'd' || letter == 'q') && !(flags & CVT_IEEE_IN_ONLY_E))) {
+        ++p;
+    } else if (!sign_begins) {
+        if (!prefix) return nullptr;
+        shift = -k;  // not an exponent: the number ends here
+        return p;
+    }
+    bool negative = false;
+    if (p < end) {
+        negative = *p == '-';
+        p += negative || *p == '+';
+    }
+    int64_t value;
+    p = exponent_digits<prefix>(p, end, value);
+    if (p == nullptr) return nullptr;
+    shift = (negative ? -value : value) - ((flags & CVT_IEEE_IN_SCALE_WITH_EXP) ? k : 0);
+    return p;
+}
+
+// The common field, [sign] digits [. digits] [letter or sign, digits], with
+// at most 19 significant digits and nothing after it (but blanks, under
+// BN): the same value as scan gives, without its per-character dispatch on
+// the flags. False for anything else, which then takes the full scan. With
 // `prefix` the number may be followed by anything: it ends at the first
-// character that cannot continue it, and consumed says where.
-bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, Decimal &dec,
-                int32_t &consumed, bool prefix = false) {
+// character that cannot continue it (a sign among them), and consumed says
+// where.
+template <bool prefix>
+[[gnu::always_inline]] inline bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags,
+                                              Plain &out, int32_t &consumed) {
     if (flags & (CVT_IEEE_IN_SKIP_PERIODS | CVT_IEEE_IN_DECIMAL_COMMA)) return false;
     const char *p = text;
-    const char *const end = text + len;
-    if (flags & CVT_IEEE_IN_SKIP_LEADING_SPACE)
-        while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char *end = text + len;
+    if (flags & CVT_IEEE_IN_SKIP_LEADING_SPACE) p = skip_leading_space(p, end);
+    // Under BN trailing blanks are skipped wherever they fall.
+    if (!prefix && (flags & CVT_IEEE_IN_SKIP_BLANKS))
+        while (end > p && end[-1] == ' ') --end;
+    if (p == end) return false;
+    const bool negative = *p == '-';
+    p += negative || *p == '+';
+    // The digits, leading zeros too (they leave w zero), around a point.
     const char *const mantissa = p;
-    while (p < end && *p == '0') ++p;
     uint64_t w = 0;
-    const char *run = p;
-    p = digits_into(p, end, w);
-    int64_t kept = p - run;
-    int64_t shift = 0;
-    bool point = false;
-    if (p < end && *p == '.') {
+    int64_t integer_digits;
+    bool point;
+    if (end - p >= 2 && p[1] == '.' && plain_digit(p, end)) {  // the usual single digit before a point
+        w = static_cast<unsigned>(*p - '0');
+        integer_digits = 1;
         point = true;
-        run = ++p;
-        if (kept == 0) {
-            while (p < end && *p == '0') ++p;
-            shift -= p - run;
-            run = p;
-        }
-        p = digits_into(p, end, w);
-        kept += p - run;
-        shift -= p - run;
+        p += 2;
+    } else {
+        if (plain_digit(p, end)) p = digits_into(p, text, end, w);
+        integer_digits = p - mantissa;
+        point = p < end && *p == '.';
+        p += point;
     }
-    if (kept > 19 || p - mantissa == (point ? 1 : 0)) return false;  // long, or no digit at all
-    bool has_exp = false, exp_negative = false;
-    int64_t exp_value = 0;
-    if (p < end) {
-        const char letter = static_cast<char>(*p | 0x20);
-        const bool is_exponent = letter == 'e' || (!(flags & CVT_IEEE_IN_ONLY_E) && (letter == 'd' || letter == 'q'));
-        if (!is_exponent && !prefix) return false;
-        if (is_exponent) {
-            ++p;
-            if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
-            if (!plain_digit(p, end)) return false;
-            while (p < end && *p == '0') ++p;
-            run = p;
-            for (; plain_digit(p, end); ++p) exp_value = exp_value * 10 + (*p - '0');
-            if ((p != end && !prefix) || p - run > 4) return false;
-            has_exp = true;
-            if (exp_negative) exp_value = -exp_value;
-        }
+    const char *const fraction_start = p;
+    if (point) p = digits_into(p, text, end, w);
+    const int64_t fraction = p - fraction_start;
+    if (integer_digits + fraction == 0) return false;  // no digit at all
+    // The significant digits begin at the first nonzero one (w is only
+    // exact when there are at most 19 of them).
+    const char *first = mantissa;
+    int64_t kept = integer_digits + fraction;
+    if (*first == '0' || *first == '.') {
+        for (; first < p && (*first == '0' || *first == '.'); ++first) kept -= *first == '0';
+        if (first == p) kept = 0;  // all zeros
     }
-    dec.negative = negative;
-    dec.exp_negative = exp_negative;
-    dec.head = w;
-    dec.w = w;
-    dec.kept = static_cast<int>(kept);
-    if (!point) shift -= d;
-    if (has_exp)
-        shift += exp_value - ((flags & CVT_IEEE_IN_SCALE_WITH_EXP) ? k : 0);
-    else
-        shift -= k;
-    dec.q = shift;
-    consumed = static_cast<int32_t>(p - text);
+    if (kept > 19) return false;
+    const char *const last = p;
+    int64_t shift = 0;  // the decimal exponent, but for the fraction's digits and d
+    if (p == end) {
+        shift = -k;
+    } else if (!prefix && end - p == 4 && letter_sign_two_digits(p, flags, shift)) {
+        if (flags & CVT_IEEE_IN_SCALE_WITH_EXP) shift -= k;
+        p = end;
+    } else {
+        p = exponent_part<prefix>(p, end, k, flags, shift);
+        if (p == nullptr) return false;
+    }
+    out.w = w;
+    out.q = shift - fraction - (point ? 0 : d);
+    out.kept = static_cast<int>(kept);
+    out.negative = negative;
+    out.first = first;
+    out.last = last;
+    consumed = prefix ? static_cast<int32_t>(p - text) : len;
     return true;
 }
 
@@ -536,42 +667,168 @@ typename Traits<F>::Bits to_bits(F f) {
     return b;
 }
 
-// One floating operation gives the correctly rounded double when W and 10^q
+// One floating operation gives the correctly rounded double when w and 10^q
 // are both exact doubles.
-bool fast_double(const Decimal &dec, double &out) {
-    if (dec.kept > 16 || (dec.kept == 16 && dec.w >= (static_cast<u128>(1) << 53))) return false;
-    double w = static_cast<double>(static_cast<uint64_t>(dec.w));
-    int64_t q = dec.q;
+[[gnu::always_inline]] inline bool fast_double(uint64_t w, int kept, int64_t q, double &out) {
+    if (kept > 16 || (kept == 16 && w >= (1ULL << 53))) return false;
+    const double x = static_cast<double>(w);
     if (q >= -22 && q <= 22) {
-        out = q >= 0 ? w * exact::kExactPow10[q] : w / exact::kExactPow10[-q];
+        out = q >= 0 ? x * exact::kExactPow10[q] : x / exact::kExactPow10[-q];
         return true;
     }
-    int64_t spare = 15 - dec.kept;  // digits W can still grow by exactly
+    int64_t spare = 15 - kept;  // digits w can still grow by exactly
     if (q > 22 && spare > 0 && q <= 22 + spare) {
-        out = (w * exact::kExactPow10[spare]) * exact::kExactPow10[q - spare];
+        out = (x * exact::kExactPow10[spare]) * exact::kExactPow10[q - spare];
         return true;
     }
     return false;
 }
 
-// The fast path: one correctly rounded floating operation. A single value
-// is the double result narrowed, which is correct unless the double sits
+// The value of the correctly rounded double x of a field, in the target
+// precision. A single value is x narrowed, which is correct unless x sits
 // exactly on a single-precision rounding boundary (those take the exact
 // path, as do denormal and overflowing results, for their statuses).
 template <typename F>
-bool fast_value(const Decimal &dec, F &result) {
-    double fast;
-    if (!fast_double(dec, fast)) return false;
+[[gnu::always_inline]] inline bool from_double(double x, bool negative, F &result) {
     if constexpr (sizeof(F) == sizeof(double)) {
-        result = dec.negative ? -fast : fast;
+        result = negative ? -x : x;
         return true;
     } else {
-        bool midpoint = (to_bits(fast) & 0x1FFFFFFFULL) == 0x10000000ULL;
-        float narrowed = static_cast<float>(fast);
+        bool midpoint = (to_bits(x) & 0x1FFFFFFFULL) == 0x10000000ULL;
+        float narrowed = static_cast<float>(x);
         if (midpoint || narrowed < 1.17549435e-38f || narrowed > 3.40282347e38f) return false;
-        result = dec.negative ? -narrowed : narrowed;
+        result = negative ? -narrowed : narrowed;
         return true;
     }
+}
+
+// The fast path: one correctly rounded floating operation. w has at most
+// 19 digits.
+template <typename F>
+[[gnu::always_inline]] inline bool fast_value(uint64_t w, int kept, int64_t q, bool negative, F &result) {
+    double fast;
+    return fast_double(w, kept, q, fast) && from_double(fast, negative, result);
+}
+
+// 2^53 / 10^q: the largest w whose w x 10^q is an exact double integer.
+constexpr uint64_t kExactTimes[16] = {
+    1ULL << 53, (1ULL << 53) / 10, (1ULL << 53) / 100, (1ULL << 53) / 1000, (1ULL << 53) / 10000,
+    (1ULL << 53) / 100000, (1ULL << 53) / 1000000, (1ULL << 53) / 10000000, (1ULL << 53) / 100000000,
+    (1ULL << 53) / 1000000000, (1ULL << 53) / 10000000000ULL, (1ULL << 53) / 100000000000ULL,
+    (1ULL << 53) / 1000000000000ULL, (1ULL << 53) / 10000000000000ULL, (1ULL << 53) / 100000000000000ULL,
+    (1ULL << 53) / 1000000000000000ULL};
+
+// The inverse of an odd number modulo 2^64: multiplying by it divides any
+// multiple of the number exactly.
+constexpr uint64_t inverse64(uint64_t odd) {
+    uint64_t x = odd;  // right in the low 3 bits; each step doubles them
+    for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
+    return x;
+}
+constexpr uint64_t pow5(int n) { return n == 0 ? 1 : 5 * pow5(n - 1); }
+template <size_t... I>
+constexpr std::array<uint64_t, sizeof...(I)> inverse_pow5(std::index_sequence<I...>) {
+    return {inverse64(pow5(static_cast<int>(I)))...};
+}
+// 5^-n modulo 2^64, n = 0..18 (at most 18 zeros follow the first digit).
+constexpr std::array<uint64_t, 19> kInversePow5 = inverse_pow5(std::make_index_sequence<19>());
+
+// How many '0' the digits in [first, last) end with, eight at a time; a
+// point stops the count (it may sit among the digits).
+inline int trailing_zeros(const char *first, const char *last) {
+    int zeros = 0;
+    while (last - first >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, last - 8, 8);
+        const uint64_t x = chunk ^ (kOnes * '0');  // the last byte is the highest
+        if (x != 0) return zeros + __builtin_clzll(x) / 8;
+        zeros += 8;
+        last -= 8;
+    }
+    while (last > first && last[-1] == '0') {
+        ++zeros;
+        --last;
+    }
+    return zeros;
+}
+
+// A field such as 1.0000000000000000E+07 or 1.6500000000000000E-04: w too
+// wide for the fast path only by its trailing zeros. Dropped, the rest w'
+// may give the value in one floating operation that is exact (w' x 10^q'
+// an integer below 2^53), or a division of w' below 2^53 by an exact power
+// of ten, whose quotient is never halfway between two doubles (a midpoint
+// has 54 significant bits, more than w' over a power of five can have):
+// so the result is the one convert gives, ties and all.
+template <typename F>
+[[gnu::always_inline]] inline bool exact_without_zeros(const Plain &pl, F &result) {
+    if (pl.last[-1] != '0') return false;
+    const int zeros = trailing_zeros(pl.first, pl.last);
+    // w is a multiple of 10^zeros: shifted by 2^zeros it divides exactly by 5^zeros.
+    const uint64_t w = (pl.w >> zeros) * kInversePow5[zeros];
+    const int64_t q = pl.q + zeros;
+    if (w >= (1ULL << 53)) return false;
+    double x;
+    if (q <= 0) {
+        if (q < -22) return false;
+        x = static_cast<double>(w) / exact::kExactPow10[-q];
+    } else {
+        if (q > 15 || w > kExactTimes[q]) return false;
+        x = static_cast<double>(w) * exact::kExactPow10[q];
+    }
+    return from_double(x, pl.negative, result);
+}
+
+// w x 10^q (w nonzero, below 2^64) rounded half up to a normal value, from
+// w times the 128-bit power of ten: the decision convert makes, in 192
+// bits. The product falls short of the true one by less than 2^64, so the
+// head (the significand and the rounding bit) is exact unless the bits
+// between 2^64 and the head are all ones; those are decided exactly, as
+// convert does. False for results that are not normal finite values (and
+// ties too wide for 128 bits): convert decides those.
+template <typename F>
+[[gnu::always_inline]] inline bool product_value(uint64_t w, int64_t q, bool negative, F &result) {
+    using T = Traits<F>;
+    using Bits = typename T::Bits;
+    const Format &fmt = T::fmt;
+    const exact::Pow10 &t = exact::pow10(static_cast<int>(q));
+    const int lz = exact::clz64(w);
+    const uint64_t wn = w << lz;
+    const u128 high = static_cast<u128>(wn) * t.hi;
+    // Bits 128..191 of the product, but for a carry from w x lo. Its top bit
+    // is 191 or 190; the head is its mant_bits + 1 bits.
+    uint64_t z2 = static_cast<uint64_t>(high >> 64);
+    int cut = 62 - fmt.mant_bits + static_cast<int>(z2 >> 63);
+    uint64_t below = (1ULL << cut) - 1;
+    bool unsure = false;
+    if ((z2 & below) == below) {  // only then can the carry reach the head
+        const u128 low = static_cast<u128>(wn) * t.lo;
+        const u128 middle = static_cast<u128>(static_cast<uint64_t>(high)) + static_cast<uint64_t>(low >> 64);
+        z2 += static_cast<uint64_t>(middle >> 64);
+        cut = 62 - fmt.mant_bits + static_cast<int>(z2 >> 63);
+        below = (1ULL << cut) - 1;
+        unsure = static_cast<uint64_t>(middle) == ~0ULL && (z2 & below) == below;  // bits 64..127 all ones too
+    }
+    uint64_t head = z2 >> cut;
+    const int low_bit = cut + 129 + t.exp - lz;  // head x 2^(low_bit - 1) ~= w x 10^q
+    if (unsure && (q < 0 || q > exact::kPow10ExactMax)) {
+        // On or just beside a boundary: exactly as convert decides it.
+        bool above;
+        if (!at_least_small(w, q, head + 1, low_bit - 1, &above)) return false;
+        if (above) ++head;
+    }
+    uint64_t mant = (head >> 1) + (head & 1);
+    int exp = low_bit;  // the value is mant x 2^exp
+    if (exp < fmt.min_exp - (fmt.mant_bits - 1)) return false;
+    if (mant >> fmt.mant_bits) {  // rounding carried into a new bit
+        mant >>= 1;
+        ++exp;
+    }
+    if (exp + fmt.mant_bits - 1 > fmt.max_exp) return false;
+    const int frac_bits = fmt.mant_bits - 1;
+    const Bits biased = static_cast<Bits>(exp + frac_bits - fmt.min_exp + 1);
+    const Bits bits = (biased << frac_bits) | (static_cast<Bits>(mant) & ((Bits(1) << frac_bits) - 1));
+    result = from_bits<F>(negative ? bits | T::kSign : bits);
+    return true;
 }
 
 // The bits of a finite nonzero conversion result.
@@ -593,16 +850,54 @@ uint32_t pack(const Binary &b, typename Traits<F>::Bits sign, uint32_t flags, ui
 template <typename F>
 uint32_t convert_decimal(const Decimal &dec, uint32_t flags, F &result);
 
+// The value of a field the short scan read, when a fast path gives it.
 template <typename F>
-uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, F &result,
-                    int32_t &consumed) {
+[[gnu::always_inline]] inline bool quick_value(const Plain &pl, uint32_t flags, F &result) {
+    if (pl.kept == 0) {  // +0.0, whatever the sign
+        result = F(0);
+        return true;
+    }
+    const Format &fmt = Traits<F>::fmt;
+    const int64_t q10 = pl.q + pl.kept;
+    if ((flags & CVT_IEEE_IN_TRUNCATE) || q10 < fmt.q_low || q10 > fmt.q_high) return false;
+    return fast_value(pl.w, pl.kept, pl.q, pl.negative, result) || exact_without_zeros(pl, result) ||
+           product_value(pl.w, pl.q, pl.negative, result);
+}
+
+// The value of a field the short scan read, when no fast path gives it.
+template <typename F>
+[[gnu::noinline]] uint32_t convert_plain(Plain pl, uint32_t flags, F &result) {
+    result = F(0);
+    Decimal dec;
+    dec.head = pl.w;
+    dec.w = pl.w;
+    dec.kept = pl.kept;
+    dec.q = pl.q;
+    dec.negative = pl.negative;
+    return convert_decimal(dec, flags, result);
+}
+
+// Any field, by the full scan.
+template <typename F>
+[[gnu::noinline]] uint32_t read_scanned(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags,
+                                        F &result, int32_t &consumed) {
     result = F(0);
     consumed = 0;
     if (len <= 0) return kReadEmpty;
     Decimal dec;
-    if (!scan_plain(text, len, k, d, flags, dec, consumed) && scan(text, len, k, d, flags, dec, consumed) != kReadOk)
-        return kReadTrailing;
+    if (scan(text, len, k, d, flags, dec, consumed) != kReadOk) return kReadTrailing;
     return convert_decimal(dec, flags, result);
+}
+
+template <typename F>
+uint32_t read_value(const char *text, int32_t len, int32_t k, int32_t d, uint32_t flags, F &result,
+                    int32_t &consumed) {
+    Plain pl;
+    if (len > 0 && scan_plain<false>(text, len, k, d, flags, pl, consumed)) {
+        if (quick_value(pl, flags, result)) return kReadOk;
+        return convert_plain(pl, flags, result);
+    }
+    return read_scanned(text, len, k, d, flags, result, consumed);
 }
 
 // The value of a scanned field, with the status the flags ask for.
@@ -635,7 +930,8 @@ uint32_t convert_decimal(const Decimal &dec, uint32_t flags, F &result) {
         return underflow_status;
     }
     const bool truncate = flags & CVT_IEEE_IN_TRUNCATE;
-    if (!truncate && fast_value(dec, result)) return kReadOk;
+    if (!truncate && fast_value(static_cast<uint64_t>(dec.w), dec.kept, dec.q, dec.negative, result))
+        return kReadOk;
     Binary b = convert(dec.w, dec.q, fmt, truncate);
     if (b.overflow) {
         result = from_bits<F>(T::kInf | sign);
@@ -665,9 +961,9 @@ bool ieee_t_read_plain_prefix(const char *text, int32_t length, uint32_t flags, 
     result = 0.0;
     consumed = 0;
     if (length <= 0) return false;
-    Decimal dec;
-    if (!scan_plain(text, length, 0, 0, flags, dec, consumed, true)) return false;
-    status = convert_decimal(dec, flags, result);
+    Plain pl;
+    if (!scan_plain<true>(text, length, 0, 0, flags, pl, consumed)) return false;
+    status = quick_value(pl, flags, result) ? kReadOk : convert_plain(pl, flags, result);
     return true;
 }
 

@@ -238,6 +238,83 @@ TEST(IeeeInput, PlainFieldsAtTheEdgesOfTheShortScan) {
     });
 }
 
+// The short scan's own paths: digits that fill an eight-byte block or end
+// inside one, exponents in one load, trailing zeros dropped for a single
+// floating operation, and values where the 128-bit product is not sure.
+TEST(IeeeInput, ShortScanPaths) {
+    run({
+        {"12345678", 0, 0, 0, 12345678.0, 0},
+        {"1234567.8", 0, 0, 0, 1234567.8, 0},
+        {"1.2345678", 0, 0, 0, 1.2345678, 0},
+        {"1.2345678901234567", 0, 0, 0, 1.2345678901234567, 0},   // sixteen after the point
+        {"1.23456789012345678", 0, 0, 0, 1.23456789012345678, 0}, // and one more
+        {"-3.3333333333333336E+06", 0, 0, 0, -3333333.3333333336, 0},
+        {"1.4285714285714285E-01", 0, 0, 0, 0.14285714285714285, 0},
+        {"1.4285714285714285D-01", 0, 0, 0, 0.14285714285714285, 0},
+        {"1.4285714285714285e+1", 0, 0, 0, 14.285714285714285, 0},  // not two exponent digits
+        {"1.4285714285714285E+100", 0, 0, 0, 1.4285714285714285e100, 0},
+        {"1.4285714285714285+100", 0, 0, 0, 1.4285714285714285e100, 0},
+        {"1.4285714285714285E+0a", 0, 0, 0, 0.0, 1},
+        {"1.4285714285714285E*01", 0, 0, 0, 0.0, 1},
+        // Exactly representable once their trailing zeros are dropped.
+        {"1.0000000000000000E+07", 0, 0, 0, 1e7, 0},
+        {"1.6500000000000000E-04", 0, 0, 0, 1.65e-4, 0},
+        {"1.0000000000000000E+22", 0, 0, 0, 1e22, 0},
+        {"1.0000000000000000E+23", 0, 0, 0, 100000000000000008388608.0, 0},  // a tie: half up
+        {"1000000000000000000", 0, 0, 0, 1e18, 0},
+        // A tie stays a tie without its zero: still rounded half up.
+        {"18014398509481990", 0, 0, 0, 18014398509481992.0, 0},
+        {"1.8014398509481990E+16", 0, 0, 0, 18014398509481992.0, 0},
+        // Past 19 digits the digits wrap in 64 bits, to zero here: the full scan reads them.
+        {"6.842374525612647658926825215750269099185454377187759053864960e+59", 0, 0, 0,
+         6.84237452561264765892682521e+59, 0},
+        {"1.7976931348623157E+308", 0, 0, 0, 1.7976931348623157e308, 0},
+        {"2.2250738585072014E-308", 0, 0, 0, 2.2250738585072014e-308, 0},
+        {"2.2250738585072011E-308", 0, 0, 0, 2.2250738585072011e-308, 0},  // a denormal
+    });
+    float f;
+    EXPECT_EQ(cvt_text_to_ieee_s("1.0000000000000000E+07", 22, 0, 0, 0, &f), 0u);
+    EXPECT_EQ(f, 1e7f);
+    EXPECT_EQ(cvt_text_to_ieee_s("3.4028234663852886E+38", 22, 0, 0, 0, &f), 0u);
+    EXPECT_EQ(bits(f), 0x7F7FFFFFu);
+    EXPECT_EQ(cvt_text_to_ieee_s("1.4012984643248171E-45", 22, 0, 0, 0, &f), 0u);
+    EXPECT_EQ(bits(f), 1u);
+}
+
+// A field read where formatted input finds it: blanks before, under BN
+// blanks after, at every offset from an eight-byte boundary and every
+// width, from a buffer that ends where the field ends (the sanitizer build
+// catches a read past it). Each must read as the bare number.
+TEST(IeeeInput, FieldsAtEveryOffsetAndWidth) {
+    const char *numbers[] = {"1.4285714285714285E-01", "-3.3333333333333336E+06", "1.0000000000000000E+07",
+                             "7", "-0.5", "12345678901234567", "1.5D+300", "2.5-100", ".25"};
+    for (const char *number : numbers) {
+        double want;
+        int32_t used;
+        ASSERT_EQ(ieee_t_read(number, static_cast<int32_t>(std::strlen(number)), 0, 0, CVT_IEEE_IN_ALWAYS, want,
+                              used), kReadOk) << number;
+        for (int lead = 0; lead < 10; ++lead) {
+            for (int trail = 0; trail < 10; ++trail) {
+                const std::string field = std::string(lead, ' ') + number + std::string(trail, ' ');
+                std::vector<char> exact(field.begin(), field.end());
+                double got = 99.0;
+                const uint32_t st = ieee_t_read(exact.data(), static_cast<int32_t>(exact.size()), 0, 0,
+                                                CVT_IEEE_IN_ALWAYS | CVT_IEEE_IN_SKIP_BLANKS, got, used);
+                EXPECT_EQ(st, kReadOk) << "'" << field << "'";
+                EXPECT_EQ(bits(got), bits(want)) << "'" << field << "'";
+                EXPECT_EQ(used, static_cast<int32_t>(field.size())) << "'" << field << "'";
+            }
+        }
+    }
+    // Under BZ the same trailing blanks are zeros: of the exponent, or of the fraction.
+    run({
+        {"  1.5E+01   ", 0, 0, 0, kInf, 1},  // E+01000
+        {"  1.5E+0    ", 0, 0, 0, 1.5, 0},   // E+00000
+        {" -2.5       ", 0, 0, 0, -2.5, 0},
+        {" 25   ", 0, 2, 0, 250.0, 0},       // no point: 25000 with two decimals
+    });
+}
+
 // Values with a fraction that lie on a rounding boundary or just beside it
 // (exactly representable values, ties, neighbours of ties) are decided
 // exactly; a tie rounds half up.
