@@ -158,6 +158,53 @@ status_t for__internal_next_record(Lub *lub, bool output) {
     return kSuccess;
 }
 
+void for__internal_reuse(Lub *lub) {
+    // The record, the statement's links and options, the per-statement
+    // state of the transfer families and what an error return records.
+    lub->next_lub = nullptr;
+    lub->rec_buf = nullptr;
+    lub->rec_pos = nullptr;
+    lub->rec_end = nullptr;
+    lub->rec_start = nullptr;
+    lub->rec_hwm = 0;
+    lub->next_rec = nullptr;
+    lub->file_name = nullptr;
+    lub->file_name_len = 0;
+    lub->stmt_block = nullptr;
+    lub->stmt_code = 0;
+    lub->rd_avail = 0;
+    lub->rec_number = 0;
+    lub->os_error = 0;
+    lub->buf_size = 0;
+    lub->empty_ok = 0;
+    lub->prev_type = 0;
+    lub->flags1 = 0;
+    lub->flags2 = 0;
+    lub->flags3 = 0;
+    lub->pad_overshoot = 0;
+    lub->size_count = 0;
+    lub->size_var = nullptr;
+    lub->size_type = 0;
+    lub->file_position = 0;
+    // The file block: the statement work words are cleared by every
+    // statement entry, the layout and the walk are set by
+    // for__internal_open, the format state by the start of the format;
+    // what is read before those (by a statement that fails early, or by
+    // the release) is put back here.
+    InternalFile *f = file_of(lub);
+    f->copied_buffer = nullptr;
+    f->flags = 0;
+    f->home = nullptr;
+    f->record = f->inline_record;
+    f->record_count = 0;
+    f->record_index = 0;
+    f->record_length = 0;
+    f->output = false;
+    f->piecewise = false;
+    f->dirty = false;
+    f->open = false;
+}
+
 void for__internal_close(Lub *lub, bool output) {
     InternalFile *f = file_of(lub);
     if (!f || !f->open) return;

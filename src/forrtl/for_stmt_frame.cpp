@@ -7,6 +7,7 @@
 #include "forrtl/connect.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
+#include "forrtl/internal_file.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/stmt_frame.hpp"
 
@@ -142,7 +143,8 @@ int32_t stmt_complete(Lub *lub) {
     lub->flags1 &= ~(bit(16) | f1::kHasIostatOrErr | f1::kHasEnd | bit(21) | f1::kAtEof);
     lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
     uintptr_t *sb = lub->stmt_block;
-    status_t st = for_lub_release(lub->unit_number);
+    const int32_t unit = lub->unit_number;
+    status_t st = unit == kUnitInternal ? for__internal_release(lub) : for_lub_release(unit);
     if (sb) sb[1] = 0;
     return static_cast<int16_t>(fortran_number(st));
 }

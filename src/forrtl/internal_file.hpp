@@ -13,6 +13,7 @@
 namespace tvkrmd::rtl {
 
 struct Lub;
+struct ThreadBlock;
 
 // flags bit: copied_buffer is a record buffer owned by this block, freed
 // when the unit is released.
@@ -24,6 +25,8 @@ struct InternalFile {
     uintptr_t work[6];    // words 2-7: as the statement work block
     uintptr_t flags;      // word 8: statement work block flags and kInternalOwnsCopy
     // Fields of the internal transfer follow here.
+
+    ThreadBlock *thread;  // the block whose internal-file stack holds the LUB (set when acquired)
 
     // The record layout, set by for__internal_open. Each record is one
     // element of the file (ENCODE/DECODE: the whole item) and is moved
@@ -76,6 +79,18 @@ status_t for__internal_next_record(Lub *lub, bool output);
 // in both directions. Call it on every way out of the statement, errors
 // included, before the unit is released. Safe to call more than once.
 void for__internal_close(Lub *lub, bool output);
+
+// Makes a released internal LUB and its file block what a new one is to the
+// next statement: puts back every field an internal statement can change
+// (the rest, such as the unit lock and the fields of external connections,
+// no internal statement writes). The record buffer contents are left:
+// every record is blanked or filled when it is reached.
+void for__internal_reuse(Lub *lub);
+
+// Ends an internal statement's hold of its unit: pops the innermost LUB of
+// the internal-file stack of the thread block that acquired `lub` (the
+// same as for_lub_release(kUnitInternal), without looking the block up).
+status_t for__internal_release(Lub *lub);
 
 static_assert(sizeof(void *) == sizeof(uintptr_t));
 static_assert(offsetof(InternalFile, flags) == 8 * sizeof(uintptr_t));
