@@ -67,7 +67,12 @@ struct InternalFile {
 // record; for input, open then returns "end-of-file during read" (24).
 // Errors: 41 when the record buffer cannot be had (the file is then one of
 // no records, so that closing it is still safe).
-status_t for__internal_open(Lub *lub, const IoItem &file, bool output, const char *name);
+status_t for__internal_open_named(Lub *lub, const IoItem &file, bool output, const char *name, size_t name_length);
+// The same with a NUL-terminated name (a constant: its length is known where
+// the call is compiled).
+inline status_t for__internal_open(Lub *lub, const IoItem &file, bool output, const char *name) {
+    return for__internal_open_named(lub, file, output, name, __builtin_strlen(name));
+}
 // Moves to the next record: output scatters the current one back to its
 // element and blanks the next one; input gathers the next one. No record
 // left is "too many records in I/O statement" (27) for output (list-directed
