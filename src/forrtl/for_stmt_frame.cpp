@@ -156,17 +156,18 @@ int32_t stmt_transfer(uintptr_t *sb, const signed char *desc, const uint32_t *ar
     work->deferred = 0;
     DescCursor cursor = desc_cursor(desc, args);
     for (;;) {
-        // The end of the list, the most common terminator, needs no parse.
-        if (type_ends_list(desc_peek_type(cursor))) break;
-        IoItem item;
-        status_t st = for__desc_item(&cursor, &item);
-        if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
-        if (type_ends_call(item.type_code)) {
+        // The terminators (types 1, 2 and 63) are known by their type code
+        // alone; the parse would leave the cursor on them anyway.
+        const int32_t type = desc_peek_type(cursor);
+        if (type_ends_list(type)) break;
+        if (type_ends_call(type)) {
             // The statement goes on in a later _xmit call; an editing error
             // of this call is returned now, the unit stays held.
             return work->deferred ? stmt_fail(lub, work->deferred, work->deferred, kIoKeep) : 0;
         }
-        if (type_ends_list(item.type_code)) break;
+        IoItem item;
+        status_t st = for__desc_item(&cursor, &item);
+        if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
         if (work->flags & kWorkOver) continue;
         st = ops.item(lub, work, item, cursor);
         if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
