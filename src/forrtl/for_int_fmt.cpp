@@ -62,7 +62,7 @@ int32_t start(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32
     else set_name(lub, kReadStartName, sizeof kReadStartName - 1);
 
     DescCursor cursor = desc_cursor(desc, args);
-    IoItem file;
+    IoItem &file = *for__internal_file_item(lub);  // parsed in place: the open copies nothing
     if (status_t st = for__desc_item(&cursor, &file)) return fmt_stmt_fail(lub, st, st);
     if (type_ends_list(file.type_code) || type_ends_call(file.type_code))
         return fmt_stmt_fail(lub, kStatusInvalidArgument, kStatusInvalidArgument);

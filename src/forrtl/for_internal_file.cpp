@@ -136,17 +136,19 @@ void enter_record(Lub *lub, InternalFile *f) {
 // itself; the walk is left as walk_next leaves it after that element.
 void open_scalar(Lub *lub, InternalFile *f, const IoItem &item) {
     IoItem &file = f->file;
-    file.address = item.address;
-    file.byte_length = item.byte_length;
-    file.type_code = item.type_code;
-    file.elem_length = item.elem_length;
-    file.elem_size = item.elem_size;
-    file.parts = item.parts;
-    file.count = item.count;
-    file.by_value = false;
-    file.array.item_class = item.array.item_class;
-    file.array.rank = 0;
-    file.array.base = item.array.base;
+    if (&item != &file) {
+        file.address = item.address;
+        file.byte_length = item.byte_length;
+        file.type_code = item.type_code;
+        file.elem_length = item.elem_length;
+        file.elem_size = item.elem_size;
+        file.parts = item.parts;
+        file.count = item.count;
+        file.by_value = false;
+        file.array.item_class = item.array.item_class;
+        file.array.rank = 0;
+        file.array.base = item.array.base;
+    }
     f->record_length = static_cast<uint32_t>(item.elem_length);
     f->record_count = 1;
     f->piecewise = false;
@@ -194,7 +196,7 @@ status_t for__internal_open_named(Lub *lub, const IoItem &item, bool output, con
         open_scalar(lub, f, item);
         return kSuccess;
     }
-    item_copy(&f->file, item);
+    if (&item != &f->file) item_copy(&f->file, item);
     f->home = nullptr;
 
     status_t st = layout_records(f) ? get_record_buffer(f) : kStatusNoMemory;

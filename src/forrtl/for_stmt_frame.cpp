@@ -140,11 +140,18 @@ int32_t stmt_fail(Lub *lub, status_t reported, status_t iostat, int disposition)
 }
 
 int32_t stmt_complete(Lub *lub) {
-    lub->flags1 &= ~(bit(16) | f1::kHasIostatOrErr | f1::kHasEnd | bit(21) | f1::kAtEof);
-    lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
     uintptr_t *sb = lub->stmt_block;
     const int32_t unit = lub->unit_number;
-    status_t st = unit == kUnitInternal ? for__internal_release(lub) : for_lub_release(unit);
+    status_t st;
+    if (unit == kUnitInternal) {
+        // The block goes back to its thread, which makes it new before the
+        // next statement, or is freed: its per-statement flags are not kept.
+        st = for__internal_release(lub);
+    } else {
+        lub->flags1 &= ~(bit(16) | f1::kHasIostatOrErr | f1::kHasEnd | bit(21) | f1::kAtEof);
+        lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
+        st = for_lub_release(unit);
+    }
     if (sb) sb[1] = 0;
     return static_cast<int16_t>(fortran_number(st));
 }

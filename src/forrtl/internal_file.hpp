@@ -68,6 +68,10 @@ struct InternalFile {
 // Errors: 41 when the record buffer cannot be had (the file is then one of
 // no records, so that closing it is still safe).
 status_t for__internal_open_named(Lub *lub, const IoItem &file, bool output, const char *name, size_t name_length);
+// The block's own copy of the file item: a statement may parse its file
+// descriptor straight into it and hand it to for__internal_open, which then
+// has nothing to copy.
+inline IoItem *for__internal_file_item(Lub *lub) { return &static_cast<InternalFile *>(lub->int_desc)->file; }
 // The same with a NUL-terminated name (a constant: its length is known where
 // the call is compiled).
 inline status_t for__internal_open(Lub *lub, const IoItem &file, bool output, const char *name) {
