@@ -180,6 +180,27 @@ status_t get_record_buffer(InternalFile *f) {
     return kSuccess;
 }
 
+// Any other file: the layout of its records, a record buffer of its own
+// when the inline one is too small, and the walk of its elements.
+[[gnu::noinline]] status_t open_laid_out(Lub *lub, InternalFile *f, const IoItem &item, bool output) {
+    if (&item != &f->file) item_copy(&f->file, item);
+    f->home = nullptr;
+    status_t st = layout_records(f) ? get_record_buffer(f) : kStatusNoMemory;
+    if (st != kSuccess) {
+        f->record_count = 0;
+        f->record = f->inline_record;
+        point_at_record(lub, f);
+        return st;
+    }
+    walk_start(&f->walk, f->file);
+    if (f->record_count == 0) {
+        point_at_record(lub, f);
+        return output ? kSuccess : kEndOfFileDuringRead;
+    }
+    enter_record(lub, f);
+    return kSuccess;
+}
+
 }  // namespace
 
 status_t for__internal_open_named(Lub *lub, const IoItem &item, bool output, const char *name, size_t name_length) {
@@ -196,23 +217,7 @@ status_t for__internal_open_named(Lub *lub, const IoItem &item, bool output, con
         open_scalar(lub, f, item);
         return kSuccess;
     }
-    if (&item != &f->file) item_copy(&f->file, item);
-    f->home = nullptr;
-
-    status_t st = layout_records(f) ? get_record_buffer(f) : kStatusNoMemory;
-    if (st != kSuccess) {
-        f->record_count = 0;
-        f->record = f->inline_record;
-        point_at_record(lub, f);
-        return st;
-    }
-    walk_start(&f->walk, f->file);
-    if (f->record_count == 0) {
-        point_at_record(lub, f);
-        return output ? kSuccess : kEndOfFileDuringRead;
-    }
-    enter_record(lub, f);
-    return kSuccess;
+    return open_laid_out(lub, f, item, output);
 }
 
 status_t for__internal_next_record(Lub *lub, bool output) {
