@@ -16,8 +16,9 @@ namespace {
 
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
-// Control-word bits that hold for this statement only.
-void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
+// Control-word bits that hold for this statement only. In line: every
+// external statement runs it.
+[[gnu::always_inline]] inline void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
     lub->flags1 &= ~(f1::kHasIostatOrErr | f1::kHasEnd);
     if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
     if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
@@ -45,6 +46,11 @@ struct CheckFailure {
 // The consistency checks in their fixed order; false when one fails.
 bool consistency_checks(const Lub *lub, uint32_t checks, int32_t record_number, CheckFailure *failure) {
     const uint32_t fl1 = lub->flags1;
+    // The common case in one test: no flag that fails a check is set, and
+    // the unit's form is the one the statement checks for.
+    const uint32_t form_refused = (fl1 & f1::kFormatted) ? check::kUnformatted : check::kFormatted;
+    if (!(fl1 & (f1::kReadOnly | f1::kKeyed | f1::kDirect)) && !(checks & (form_refused | check::kRecordNumber)))
+        return true;
     auto fail = [&](uint32_t reported, uint32_t iostat) {
         *failure = {severe(reported), severe(iostat)};
         return false;

@@ -46,8 +46,8 @@ struct InternalFile {
     bool dirty;            // output: the current record is not scattered yet
     bool open;             // between for__internal_open and for__internal_close
     FmtState fmt;          // format state of a formatted internal statement
-    // Last, so that a reused block is cleared only up to here: the buffer is
-    // blanked (output) or filled (input) whenever a record is reached.
+    // Never cleared when the block is reused: the buffer is blanked (output)
+    // or filled (input) whenever a record is reached.
     char inline_record[160];  // records up to this size need no allocation
 };
 
