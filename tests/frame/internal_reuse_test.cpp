@@ -15,6 +15,7 @@
 #include "forrtl/fmt_comp.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/lub_table.hpp"
+#include "forrtl/stmt_frame.hpp"
 #include "tvkrmd/io_formatted.h"
 #include "tvkrmd/io_list.h"
 #include "tvkrmd/io_list_input.h"
@@ -282,6 +283,62 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
         ASSERT_NE(spare(), nullptr) << "the second statement reuses the first one's LUB";
         c.second();
     }
+}
+
+// What a signal handler does: internal statements that run while another
+// is between its calls. They must leave the outer statement's LUB alone and
+// each other's results intact; the outer one then finishes as if alone.
+TEST(InternalLubReuse, StatementsNestedInsideAnotherLeaveItIntact) {
+    struct Nested {
+        const char *what;
+        std::function<void()> run;
+    } nested[] = {
+        {"formatted WRITE", [] {
+             char c[5] = "....";
+             int32_t v = 7;
+             CallBuilder b;
+             b.chars(c, 4).ref(9, &v).end();
+             EXPECT_EQ(write_fmt(0, b, "(I4)"), 0);
+             EXPECT_STREQ(c, "   7");
+         }},
+        {"list-directed READ", [] {
+             const char t[] = " 5";
+             int32_t v = 0;
+             CallBuilder b;
+             b.chars(t, 2).ref(9, &v).end();
+             EXPECT_EQ(read_lis(0, b), 0);
+             EXPECT_EQ(v, 5);
+         }},
+        {"failed formatted WRITE with IOSTAT=", [] {
+             char c[3] = {};
+             CallBuilder b;
+             b.chars(c, 2).chars("abc").end();
+             EXPECT_EQ(write_fmt(kIostat, b, "(A3)"), 66);
+         }},
+    };
+    char outer[9] = "########";
+    const int32_t first = 1, second = 2;
+    Format f("(I4,I4)");
+    CallBuilder head;
+    head.chars(outer, 8).ref(9, &first).more();
+    uintptr_t sb[3] = {0, 0, 0};
+    ASSERT_EQ(for_write_int_fmt(sb, 0, head.d(), head.a(), f.arg(0)), 0);
+    Lub *held = stmt_lub(sb);
+    ASSERT_NE(held, nullptr);
+    ThreadBlock *block = nullptr;
+    ASSERT_EQ(thread_block(&block), kSuccess);
+    for (const Nested &n : nested) {
+        SCOPED_TRACE(n.what);
+        n.run();
+        EXPECT_EQ(block->internal_stack, held) << "only the outer statement is under way";
+        EXPECT_NE(block->spare_internal, held);
+    }
+    CallBuilder tail;
+    tail.ref(9, &second).end();
+    ASSERT_EQ(for_write_int_fmt_xmit(sb, tail.d(), tail.a()), 0);
+    EXPECT_EQ(sb[1], 0u);
+    EXPECT_STREQ(outer, "   1   2");
+    EXPECT_EQ(block->internal_stack, nullptr);
 }
 
 // IOSTAT= and END= of the first statement must not keep the second's error
