@@ -30,6 +30,7 @@
 //     }
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "forrtl/data_types.hpp"
 #include "forrtl/status.hpp"
@@ -103,6 +104,19 @@ inline DescCursor desc_cursor(const signed char *desc, const uint32_t *args) { r
 // The type code of the next descriptor, without parsing it.
 inline int32_t desc_peek_type(const DescCursor &cursor) { return cursor.desc[0]; }
 
+// The parse of any descriptor, out of line (for__desc_item below takes the
+// two commonest descriptors in line and leaves the rest to it).
+status_t for__desc_item_general(DescCursor *cursor, IoItem *item);
+
+namespace detail {
+// An address of the argument stream: two words, low first, no alignment assumed.
+inline char *arg_address(const uint32_t *at) {
+    uint32_t half[2];
+    std::memcpy(half, at, sizeof half);
+    return reinterpret_cast<char *>(static_cast<uintptr_t>(half[0]) | (static_cast<uintptr_t>(half[1]) << 32));
+}
+}  // namespace detail
+
 // Parses the next descriptor and the argument words it owns into *item and
 // advances both streams past them. A terminator (types 1, 2, 63) is
 // returned with the cursor unchanged. Returns 0, or 48 (cursor unchanged) for
@@ -111,7 +125,49 @@ inline int32_t desc_peek_type(const DescCursor &cursor) { return cursor.desc[0];
 // or address span cannot be represented. An unsupported type code or class 2
 // or 9 is reported as an internal consistency failure, which ends the
 // program.
-status_t for__desc_item(DescCursor *cursor, IoItem *item);
+//
+// A scalar of a fixed-size type by address and a CHARACTER scalar (length,
+// address) are most items of most statements: they are filled here, in the
+// caller, without the general parse's clearing and dispatch.
+inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
+    static_assert(sizeof(uintptr_t) == 8, "addresses take two argument words");
+    const int32_t type = cursor->desc[0];
+    const int32_t item_class = cursor->desc[1];
+    const uint32_t *at = cursor->args;
+    if (item_class == kItemRef || item_class == kItemRefAlt) {
+        if (!type_code_valid(type)) return for__desc_item_general(cursor, item);
+        const TypeInfo &info = type_info(type);
+        const int32_t size = info.size;
+        if (size <= 0) return for__desc_item_general(cursor, item);
+        const bool complex = info.family == kFamilyComplex;
+        item->address = detail::arg_address(at);
+        item->elem_length = complex ? size / 2 : size;
+        item->parts = complex ? 2 : 1;
+        item->byte_length = size;
+        item->elem_size = size;
+        cursor->args = at + 2;
+    } else if (item_class == kItemCharRef && type == kTypeCharacter) {
+        int32_t length;
+        std::memcpy(&length, at, sizeof length);
+        if (length < 0) length = 0;  // a negative length is an empty object
+        item->address = detail::arg_address(at + 1);
+        item->elem_length = length;
+        item->parts = 1;
+        item->byte_length = length;
+        item->elem_size = length;
+        cursor->args = at + 3;
+    } else {
+        return for__desc_item_general(cursor, item);
+    }
+    item->type_code = type;
+    item->count = 1;
+    item->by_value = false;
+    item->array.item_class = item_class;
+    item->array.rank = 0;
+    item->array.base = nullptr;
+    cursor->desc += 2;
+    return kSuccess;
+}
 
 // As for__desc_item, then reads the keyword code from the next two
 // descriptor bytes (byte 0 is the code, byte 1 a filler) and moves past them.

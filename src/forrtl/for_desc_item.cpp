@@ -172,37 +172,11 @@ void reset_item(IoItem *item, int32_t type, int32_t item_class) {
     item->array.base = nullptr;
 }
 
-// The most common item, a scalar of a fixed-size type by address, filled
-// in one go; false for every other descriptor.
-inline bool scalar_by_address(DescCursor *cursor, IoItem *item, int32_t type, int32_t item_class) {
-    if ((item_class != kItemRef && item_class != kItemRefAlt) || !type_code_valid(type)) return false;
-    const TypeInfo &info = type_info(type);
-    const int32_t size = info.size;
-    if (size <= 0) return false;
-    const bool complex = info.family == kFamilyComplex;
-    ArgReader in{cursor->args};
-    item->address = in.next_address();
-    item->byte_length = size;
-    item->type_code = type;
-    item->elem_size = size;
-    item->parts = complex ? 2 : 1;
-    item->elem_length = complex ? size / 2 : size;
-    item->count = 1;
-    item->by_value = false;
-    item->array.item_class = item_class;
-    item->array.rank = 0;
-    item->array.base = nullptr;
-    cursor->args = in.at;
-    cursor->desc += 2;
-    return true;
-}
-
 }  // namespace
 
-status_t for__desc_item(DescCursor *cursor, IoItem *item) {
+status_t for__desc_item_general(DescCursor *cursor, IoItem *item) {
     const int32_t type = cursor->desc[0];
     const int32_t item_class = cursor->desc[1];
-    if (scalar_by_address(cursor, item, type, item_class)) return kSuccess;
     reset_item(item, type, item_class);
     if (!type_code_valid(type)) return kStatusInvalidArgument;
 

@@ -18,18 +18,26 @@ int32_t terminator_of(int32_t type_code) { return type_ends_call(type_code) ? kF
 
 bool is_terminator(int32_t type_code) { return type_ends_call(type_code) || type_ends_list(type_code); }
 
+// Whether the current item has parts left: parts_left(s) > 0, without its
+// multiplication (an element has one or two parts).
+bool has_parts(const FmtDescSource &s) { return s.have_item && (s.walk.left > 0 || s.walk.part_pending); }
+
 status_t next_part(FmtItemSource *src, FmtPart *part, int32_t *what) {
     FmtDescSource &s = self(src);
-    while (parts_left(s) == 0) {
+    if (!has_parts(s)) {
         s.have_item = false;
-        status_t st = for__desc_item(&s.cursor, &s.item);
-        if (st != kSuccess) return st;
-        if (is_terminator(s.item.type_code)) {
-            *what = terminator_of(s.item.type_code);
-            return kSuccess;
+        for (;;) {
+            // A terminator is told by its type code; it stays unconsumed.
+            const int32_t type = desc_peek_type(s.cursor);
+            if (is_terminator(type)) {
+                *what = terminator_of(type);
+                return kSuccess;
+            }
+            status_t st = for__desc_item(&s.cursor, &s.item);
+            if (st != kSuccess) return st;
+            if (!is_empty(s.item)) break;
         }
-        if (is_empty(s.item)) continue;
-        walk_start(&s.walk, s.item);
+        walk_start(&s.walk, s.item);  // at least one element: parts are left now
         s.have_item = true;
     }
     char *address = nullptr;

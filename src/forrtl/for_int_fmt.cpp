@@ -15,25 +15,37 @@ constexpr uint32_t bit(unsigned n) { return 1u << n; }
 constexpr char kWriteStartName[] = "Internal Formatted Write or ENCODE";
 constexpr char kReadStartName[] = "Internal Formatted Read or DECODE";
 
+// The file names of messages once the file is known, by direction
+// (input, output) and kind (CHARACTER, ENCODE/DECODE).
+struct FileName {
+    const char *text;
+    size_t length;
+};
+constexpr FileName kFileNames[2][2] = {
+    {{"Internal Formatted Read", 23}, {"DECODE", 6}},
+    {{"Internal Formatted Write", 24}, {"ENCODE", 6}},
+};
+static_assert(__builtin_strlen("Internal Formatted Write") == 24 && __builtin_strlen("Internal Formatted Read") == 23);
+
 void set_name(Lub *lub, const char *name, size_t length) {
     lub->file_name = const_cast<char *>(name);
     lub->file_name_len = static_cast<uint16_t>(length);
 }
 
 // The statement is the internal unit's whole connection: its control word
-// gives the unit's options.
+// gives the unit's options. Each option bit moves by a fixed distance to its
+// flag, so the flags are composed without a test per bit.
 void internal_options(Lub *lub, uint32_t ctl) {
-    lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull;
-    if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
-    if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
-    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
-    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
-    if (ctl & bit(22)) lub->flags2 |= bit(14);
-    if (ctl & bit(23)) lub->flags2 |= bit(15);
-    if (ctl & bit(24)) lub->flags2 |= f2::kRelaxedTypes;
-    if (ctl & bit(25)) lub->flags2 |= f2::kReturnConversionErrors;
-    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers;
-    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
+    static_assert(f1::kHasIostatOrErr == bit(0) << 19 && f1::kHasEnd == bit(1) << 19 &&
+                  f1::kConnectCtl7 == bit(7) << 15);
+    static_assert(f2::kStandardMode == bit(18) >> 10 && f2::kRelaxedTypes == bit(24) >> 8 &&
+                  f2::kReturnConversionErrors == bit(25) >> 5);
+    static_assert(f3::kWideIntegers == bit(29) >> 18 && f3::kNonzeroIsTrue == bit(30) >> 16);
+    lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull | ((ctl & (bit(0) | bit(1))) << 19) |
+                   ((ctl & bit(7)) << 15);
+    // Bits 22 and 23 become flags2 bits 14 and 15, bit 24 the relaxed types.
+    lub->flags2 |= ((ctl & bit(18)) >> 10) | ((ctl & (bit(22) | bit(23) | bit(24))) >> 8) | ((ctl & bit(25)) >> 5);
+    lub->flags3 |= ((ctl & bit(29)) >> 18) | ((ctl & bit(30)) >> 16);
 }
 
 int32_t start(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args, const void *format,
@@ -50,17 +62,17 @@ int32_t start(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32
     else set_name(lub, kReadStartName, sizeof kReadStartName - 1);
 
     DescCursor cursor = desc_cursor(desc, args);
-    IoItem file;
+    IoItem &file = *for__internal_file_item(lub);  // parsed in place: the open copies nothing
     if (status_t st = for__desc_item(&cursor, &file)) return fmt_stmt_fail(lub, st, st);
     if (type_ends_list(file.type_code) || type_ends_call(file.type_code))
         return fmt_stmt_fail(lub, kStatusInvalidArgument, kStatusInvalidArgument);
     const bool coded = file.type_code == kTypeInt1;  // ENCODE / DECODE
-    const char *name = output ? (coded ? "ENCODE" : "Internal Formatted Write")
-                              : (coded ? "DECODE" : "Internal Formatted Read");
-    if (status_t st = for__internal_open(lub, file, output, name)) return fmt_stmt_fail(lub, st, st);
+    const FileName &name = kFileNames[output][coded];
+    if (status_t st = for__internal_open_named(lub, file, output, name.text, name.length))
+        return fmt_stmt_fail(lub, st, st);
     const uint8_t family = output ? kFmtIntWrite : kFmtIntRead;
-    FmtState *fs = nullptr;
-    fmt_unit_state(lub, &fs);
+    // The internal unit's format state is its file block's.
+    FmtState *fs = &static_cast<InternalFile *>(lub->int_desc)->fmt;
     if (status_t st = fmt_stmt_start(lub, fs, family, ctl, format)) return fmt_stmt_fail(lub, st, st);
     if (!output) {
         lub->pad_overshoot = 0;

@@ -250,11 +250,6 @@ status_t release_hashed(int32_t unit, bool freeing) {
 // An internal statement takes the LUB its thread kept from the last one, so
 // that nested and repeated internal statements allocate nothing. Taking and
 // giving back are safe against a signal handler of the same thread.
-// Clears a block through the C library's memset: the compiler would inline
-// a fixed-size clear as a string instruction that is several times slower
-// for the kilobyte an internal LUB and its file block take.
-void *(*const volatile g_clear_bytes)(void *, int, size_t) = std::memset;
-
 // Taking needs no locked exchange: only this thread and its signal handlers
 // touch the block, and a handler that runs between the load and the store
 // below finishes with the LUB (and gives it back) before this thread goes on.
@@ -264,14 +259,7 @@ Lub *take_spare_internal(ThreadBlock *block) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     __atomic_store_n(&block->spare_internal, nullptr, __ATOMIC_RELAXED);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    auto *file = static_cast<InternalFile *>(lub->int_desc);
-    g_clear_bytes(lub, 0, sizeof(Lub));
-    g_clear_bytes(file, 0, offsetof(InternalFile, inline_record));
-    lub->unit_number = kUnitInternal;
-    lub->lock_owner = -1;
-    file->lub = lub;
-    lub->int_desc = file;
-    lub->stmt_ctx = file;
+    for__internal_reuse(lub);
     return lub;
 }
 
@@ -309,6 +297,7 @@ status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_cod
     // a signal handler of this thread that does internal I/O in between
     // pushes and pops its own LUB and finds the stack whole, so no signal
     // needs to be blocked around them.
+    static_cast<InternalFile *>(lub->int_desc)->thread = block;
     lub->next_lub = block->internal_stack;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     block->internal_stack = lub;
@@ -317,10 +306,7 @@ status_t acquire_internal(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_cod
     return kSuccess;
 }
 
-status_t release_internal() {
-    ThreadBlock *block = nullptr;
-    status_t st = thread_block(&block);
-    if (st != kSuccess) return st;
+status_t pop_internal(ThreadBlock *block) {
     Lub *lub = block->internal_stack;
     if (!lub) return kSuccess;
     Lub *below = lub->next_lub;
@@ -329,6 +315,13 @@ status_t release_internal() {
     unlink_statement(lub);
     give_back_internal(block, lub);
     return kSuccess;
+}
+
+status_t release_internal() {
+    ThreadBlock *block = nullptr;
+    status_t st = thread_block(&block);
+    if (st != kSuccess) return st;
+    return pop_internal(block);
 }
 
 // ---------------------------------------------------------------- common
@@ -398,6 +391,8 @@ status_t next_hashed(Lub **lub_out, int32_t *cursor, uint8_t stmt_code, bool has
 UnitSlot *unit_slots() { return g_unit_slots; }
 
 void for__free_spare_internal(Lub *lub) { destroy_lub(lub); }
+
+status_t for__internal_release(Lub *lub) { return pop_internal(static_cast<InternalFile *>(lub->int_desc)->thread); }
 
 void for_lub_wipe(Lub *lub) {
     Lub *next = lub->next_lub;

@@ -211,16 +211,12 @@ Lock *console_bucket_lock(int bucket) {
     return &g_console_bucket_locks[bucket];
 }
 
-status_t thread_block(ThreadBlock **block) {
+namespace {
+
+// The thread's first call: the block is found in or created for the TLS
+// slot. Out of line, so that the cached case saves no registers.
+[[gnu::noinline]] status_t first_thread_block(ThreadBlock **block) {
     *block = nullptr;
-    if (reentrancy_mode() != kModeThreaded) {
-        *block = &g_global_block;
-        return kSuccess;
-    }
-    if (ThreadBlock *cached = t_own_block) {
-        *block = cached;
-        return kSuccess;
-    }
     once(&g_tls_guard, create_tls_index);
     if (g_tls_index == platform::kTlsOutOfIndexes) return severe(41);
     auto *own = static_cast<ThreadBlock *>(platform::tls_get(g_tls_index));
@@ -242,6 +238,20 @@ status_t thread_block(ThreadBlock **block) {
     t_own_block = own;
     *block = own;
     return kSuccess;
+}
+
+}  // namespace
+
+status_t thread_block(ThreadBlock **block) {
+    if (reentrancy_mode() != kModeThreaded) {
+        *block = &g_global_block;
+        return kSuccess;
+    }
+    if (ThreadBlock *cached = t_own_block) {
+        *block = cached;
+        return kSuccess;
+    }
+    return first_thread_block(block);
 }
 
 status_t thread_block_lock(ThreadBlock **block) {

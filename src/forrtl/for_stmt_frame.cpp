@@ -7,6 +7,7 @@
 #include "forrtl/connect.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
+#include "forrtl/internal_file.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/stmt_frame.hpp"
 
@@ -15,8 +16,9 @@ namespace {
 
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
-// Control-word bits that hold for this statement only.
-void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
+// Control-word bits that hold for this statement only. In line: every
+// external statement runs it.
+[[gnu::always_inline]] inline void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
     lub->flags1 &= ~(f1::kHasIostatOrErr | f1::kHasEnd);
     if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
     if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
@@ -44,6 +46,11 @@ struct CheckFailure {
 // The consistency checks in their fixed order; false when one fails.
 bool consistency_checks(const Lub *lub, uint32_t checks, int32_t record_number, CheckFailure *failure) {
     const uint32_t fl1 = lub->flags1;
+    // The common case in one test: no flag that fails a check is set, and
+    // the unit's form is the one the statement checks for.
+    const uint32_t form_refused = (fl1 & f1::kFormatted) ? check::kUnformatted : check::kFormatted;
+    if (!(fl1 & (f1::kReadOnly | f1::kKeyed | f1::kDirect)) && !(checks & (form_refused | check::kRecordNumber)))
+        return true;
     auto fail = [&](uint32_t reported, uint32_t iostat) {
         *failure = {severe(reported), severe(iostat)};
         return false;
@@ -139,10 +146,18 @@ int32_t stmt_fail(Lub *lub, status_t reported, status_t iostat, int disposition)
 }
 
 int32_t stmt_complete(Lub *lub) {
-    lub->flags1 &= ~(bit(16) | f1::kHasIostatOrErr | f1::kHasEnd | bit(21) | f1::kAtEof);
-    lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
     uintptr_t *sb = lub->stmt_block;
-    status_t st = for_lub_release(lub->unit_number);
+    const int32_t unit = lub->unit_number;
+    status_t st;
+    if (unit == kUnitInternal) {
+        // The block goes back to its thread, which makes it new before the
+        // next statement, or is freed: its per-statement flags are not kept.
+        st = for__internal_release(lub);
+    } else {
+        lub->flags1 &= ~(bit(16) | f1::kHasIostatOrErr | f1::kHasEnd | bit(21) | f1::kAtEof);
+        lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
+        st = for_lub_release(unit);
+    }
     if (sb) sb[1] = 0;
     return static_cast<int16_t>(fortran_number(st));
 }
@@ -154,17 +169,18 @@ int32_t stmt_transfer(uintptr_t *sb, const signed char *desc, const uint32_t *ar
     work->deferred = 0;
     DescCursor cursor = desc_cursor(desc, args);
     for (;;) {
-        // The end of the list, the most common terminator, needs no parse.
-        if (type_ends_list(desc_peek_type(cursor))) break;
-        IoItem item;
-        status_t st = for__desc_item(&cursor, &item);
-        if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
-        if (type_ends_call(item.type_code)) {
+        // The terminators (types 1, 2 and 63) are known by their type code
+        // alone; the parse would leave the cursor on them anyway.
+        const int32_t type = desc_peek_type(cursor);
+        if (type_ends_list(type)) break;
+        if (type_ends_call(type)) {
             // The statement goes on in a later _xmit call; an editing error
             // of this call is returned now, the unit stays held.
             return work->deferred ? stmt_fail(lub, work->deferred, work->deferred, kIoKeep) : 0;
         }
-        if (type_ends_list(item.type_code)) break;
+        IoItem item;
+        status_t st = for__desc_item(&cursor, &item);
+        if (st != 0) return stmt_fail(lub, st, st, kIoRelease);
         if (work->flags & kWorkOver) continue;
         st = ops.item(lub, work, item, cursor);
         if (st != 0) return stmt_fail(lub, st, st, kIoRelease);

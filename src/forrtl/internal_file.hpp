@@ -13,6 +13,7 @@
 namespace tvkrmd::rtl {
 
 struct Lub;
+struct ThreadBlock;
 
 // flags bit: copied_buffer is a record buffer owned by this block, freed
 // when the unit is released.
@@ -24,6 +25,8 @@ struct InternalFile {
     uintptr_t work[6];    // words 2-7: as the statement work block
     uintptr_t flags;      // word 8: statement work block flags and kInternalOwnsCopy
     // Fields of the internal transfer follow here.
+
+    ThreadBlock *thread;  // the block whose internal-file stack holds the LUB (set when acquired)
 
     // The record layout, set by for__internal_open. Each record is one
     // element of the file (ENCODE/DECODE: the whole item) and is moved
@@ -43,8 +46,8 @@ struct InternalFile {
     bool dirty;            // output: the current record is not scattered yet
     bool open;             // between for__internal_open and for__internal_close
     FmtState fmt;          // format state of a formatted internal statement
-    // Last, so that a reused block is cleared only up to here: the buffer is
-    // blanked (output) or filled (input) whenever a record is reached.
+    // Never cleared when the block is reused: the buffer is blanked (output)
+    // or filled (input) whenever a record is reached.
     char inline_record[160];  // records up to this size need no allocation
 };
 
@@ -64,7 +67,16 @@ struct InternalFile {
 // record; for input, open then returns "end-of-file during read" (24).
 // Errors: 41 when the record buffer cannot be had (the file is then one of
 // no records, so that closing it is still safe).
-status_t for__internal_open(Lub *lub, const IoItem &file, bool output, const char *name);
+status_t for__internal_open_named(Lub *lub, const IoItem &file, bool output, const char *name, size_t name_length);
+// The block's own copy of the file item: a statement may parse its file
+// descriptor straight into it and hand it to for__internal_open, which then
+// has nothing to copy.
+inline IoItem *for__internal_file_item(Lub *lub) { return &static_cast<InternalFile *>(lub->int_desc)->file; }
+// The same with a NUL-terminated name (a constant: its length is known where
+// the call is compiled).
+inline status_t for__internal_open(Lub *lub, const IoItem &file, bool output, const char *name) {
+    return for__internal_open_named(lub, file, output, name, __builtin_strlen(name));
+}
 // Moves to the next record: output scatters the current one back to its
 // element and blanks the next one; input gathers the next one. No record
 // left is "too many records in I/O statement" (27) for output (list-directed
@@ -76,6 +88,18 @@ status_t for__internal_next_record(Lub *lub, bool output);
 // in both directions. Call it on every way out of the statement, errors
 // included, before the unit is released. Safe to call more than once.
 void for__internal_close(Lub *lub, bool output);
+
+// Makes a released internal LUB and its file block what a new one is to the
+// next statement: puts back every field an internal statement can change
+// (the rest, such as the unit lock and the fields of external connections,
+// no internal statement writes). The record buffer contents are left:
+// every record is blanked or filled when it is reached.
+void for__internal_reuse(Lub *lub);
+
+// Ends an internal statement's hold of its unit: pops the innermost LUB of
+// the internal-file stack of the thread block that acquired `lub` (the
+// same as for_lub_release(kUnitInternal), without looking the block up).
+status_t for__internal_release(Lub *lub);
 
 static_assert(sizeof(void *) == sizeof(uintptr_t));
 static_assert(offsetof(InternalFile, flags) == 8 * sizeof(uintptr_t));

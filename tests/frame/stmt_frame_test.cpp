@@ -162,6 +162,58 @@ TEST_F(FrameTest, ConsistencyChecksReturnTheirIostat) {
     attach();
 }
 
+// Each check against the unit state that fails it and one that passes it,
+// and the order when two would fail.
+TEST_F(FrameTest, EachConsistencyCheckRefusesOnlyItsOwnCase) {
+    struct Case {
+        const char *what;
+        uint32_t checks;
+        uint32_t flags1;
+        uint32_t flags2;
+        bool formatted;
+        int32_t expected;  // 0: the prologue passes
+    } cases[] = {
+        {"read-only unit, write", check::kReadOnly, f1::kReadOnly, 0, true, 47},
+        {"read-only unit, read", check::kFormatted, f1::kReadOnly, 0, true, 0},
+        {"keyed unit, list-directed write", check::kKeyedMixed, f1::kKeyed, 0, true, 31},
+        {"keyed unit, direct read", check::kKeyedDirect, f1::kKeyed, 0, true, 31},
+        {"keyed unit, sequential read", check::kFormatted, f1::kKeyed, 0, true, 0},
+        {"direct unit, sequential statement", check::kNotDirect, f1::kDirect, 0, true, 31},
+        {"direct unit of the compatible record format", check::kNotDirect, f1::kDirect, f2::kCompatRecordFormat,
+         true, 0},
+        {"unformatted unit, formatted statement", check::kFormatted, 0, 0, false, 31},
+        {"formatted unit, unformatted statement", check::kUnformatted, 0, 0, true, 31},
+        {"unformatted unit, unformatted statement", check::kUnformatted, 0, 0, false, 0},
+        {"read-only before direct", check::kReadOnly | check::kNotDirect, f1::kReadOnly | f1::kDirect, 0, true, 47},
+        {"direct before the form", check::kNotDirect | check::kFormatted, f1::kDirect, 0, false, 31},
+        {"record number checked on a sequential unit", check::kRecordNumber, 0, 0, true, 25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        attach(c.flags1, c.formatted);
+        if (c.flags2) {
+            Lub *held = nullptr;
+            ASSERT_EQ(for_lub_acquire(unit, &held, nullptr, kStmtInquire), kSuccess);
+            held->flags2 |= c.flags2;
+            for_lub_release(unit);
+        }
+        const StatementFamily family{kStmtRead, Access::Sequential, OpenStatus::Old, Form::Formatted, c.checks, 0};
+        uintptr_t sb[3] = {0, 0, 0};
+        Lub *lub = nullptr;
+        int32_t result = -99;
+        const bool passed = stmt_prologue(sb, unit, kCtlIostat, family, 0, &lub, &result);
+        EXPECT_EQ(passed, c.expected == 0);
+        if (passed) {
+            EXPECT_EQ(stmt_complete(lub), 0);
+        } else {
+            EXPECT_EQ(result, c.expected);
+        }
+        EXPECT_EQ(sb[1], 0u) << "the unit is released";
+        tvkrmd::test::detach_unit(unit);
+    }
+    attach();
+}
+
 TEST_F(FrameTest, DirectStatementRefusesRecordNumberZero) {
     attach(f1::kDirect, false);
     uintptr_t sb[3] = {0, 0, 0};
