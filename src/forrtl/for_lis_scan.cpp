@@ -485,7 +485,127 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
     return scan_form(s, wants, value, false);
 }
 
+// ---- the fast paths of one scalar item ------------------------------------
+//
+// A value that lies in the current record after blanks and at most one
+// comma, and that a blank, comma, slash or the record end follows, is read
+// in one pass over its bytes and stored. Anything else - a repeat count
+// pending, a record end before the value, a null value, a slash, another
+// form - leaves the record and the state alone and the general path decides.
+
+// Past a run of blanks that begins at p, with one blank before a value taken
+// without the word scan.
+inline char *skip_blanks_at(char *p, const char *end) {
+    if (p + 1 < end && *p == ' ' && (class_of(p[1]) & kBlank) == 0) return p + 1;
+    return skip_blank_run(p, end);
+}
+
+// Where the next value begins, or nullptr when the record ends first.
+inline char *value_start_in_record(char *p, const char *end, uint32_t flags) {
+    if (p < end && (class_of(*p) & kBlank)) p = skip_blanks_at(p, end);
+    if (p == end) return nullptr;
+    if ((flags & kNeedSeparator) && *p == ',') {
+        ++p;
+        if (p < end && (class_of(*p) & kBlank)) p = skip_blanks_at(p, end);
+        if (p == end) return nullptr;
+    }
+    return p;
+}
+
+// Up to eight decimal digits at the start of a word, the first digit in its
+// lowest byte: *count gets how many there are, the result their value.
+inline uint64_t leading_digits(uint64_t word, unsigned *count) {
+    const uint64_t x = word ^ (kOnes * '0');
+    const uint64_t not_digit = (x | (x + kOnes * 6)) & (kOnes * 0xF0);
+    const unsigned n = not_digit ? first_byte(not_digit) : 8;
+    *count = n;
+    if (n == 0) return 0;
+    // Shifted up, the digits end at the top byte and zero digits lead; each
+    // step joins neighbouring lanes, the more significant one (lower) times
+    // the power of ten of the other's width, into the upper lane.
+    uint64_t v = x << (8 * (8 - n));
+    v = ((v * (1 + (10u << 8))) >> 8) & 0x00FF00FF00FF00FFu;
+    v = ((v * (1 + (100u << 16))) >> 16) & 0x0000FFFF0000FFFFu;
+    return (v * (1 + (uint64_t{10000} << 32))) >> 32;
+}
+
+// The run of 1 to 18 decimal digits at p, and its value; nullptr for none
+// or more. Digit by digit: runs of eight digits or more, and records shorter
+// than eight bytes.
+[[gnu::noinline]] char *plain_digits_by_byte(char *p, const char *end, uint64_t *value) {
+    uint64_t magnitude = 0;
+    char *q = p;
+    for (; q < end && q - p <= 18; ++q) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*q) - '0');
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (q == p || q - p > 18) return nullptr;
+    *value = magnitude;
+    return q;
+}
+
+// As plain_digits_by_byte, from one word when the digits end within the
+// eight bytes at p. Fewer than eight bytes before the record end are taken
+// from the word that ends there when the record holds one: the bytes before
+// p are shifted out, and the zero bytes shifted in are not digits.
+inline char *plain_digits(char *p, const char *end, const char *record, uint64_t *value) {
+    const ptrdiff_t left = end - p;
+    uint64_t word;
+    if (left >= 8) word = load8(p);
+    else if (left > 0 && end - record >= 8) word = load8(end - 8) >> (8 * (8 - left));
+    else return plain_digits_by_byte(p, end, value);
+    unsigned n;
+    const uint64_t digits = leading_digits(word, &n);
+    if (n == 8) return plain_digits_by_byte(p, end, value);
+    if (n == 0) return nullptr;
+    *value = digits;
+    return p + n;
+}
+
+// True when the character at p (p < end) may end a plain value.
+inline bool ends_plain_value(const char *p, const char *end) { return p == end || (class_of(*p) & kFollows); }
+
+// The value has been taken up to stop: a separator is owed, the record has an item.
+inline void took_value(Lub *lub, StmtWork *work, char *stop) {
+    lub->rec_pos = stop;
+    work->flags = (work->flags | kNeedSeparator) & ~kWorkRecordFresh;
+}
+
 }  // namespace
+
+status_t read_plain_integer(Lub *lub, StmtWork *work, int32_t size, char *element) {
+    if (work->family_a[2] != 0) return kNotPlain;
+    const char *end = lub->rec_end;
+    char *p = value_start_in_record(lub->rec_pos, end, work->flags);
+    if (!p) return kNotPlain;
+    const char first = *p;
+    char *digits = p + (first == '-' || first == '+');
+    uint64_t magnitude = 0;
+    char *stop = plain_digits(digits, end, lub->rec_start, &magnitude);
+    if (!stop || !ends_plain_value(stop, end)) return kNotPlain;
+    const int64_t value = first == '-' ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    took_value(lub, work, stop);
+    return store_scanned_integer(value, size, element);
+}
+
+status_t read_plain_real8(Lub *lub, StmtWork *work, char *element) {
+    if (work->family_a[2] != 0) return kNotPlain;
+    const char *end = lub->rec_end;
+    char *p = value_start_in_record(lub->rec_pos, end, work->flags);
+    if (!p) return kNotPlain;
+    const char first = *p;
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) return kNotPlain;
+    double x = 0.0;
+    int32_t length = 0;
+    uint32_t status = 0;
+    if (!cvt::ieee_t_read_plain_prefix(p, static_cast<int32_t>(end - p), CVT_IEEE_IN_ALWAYS, x, length, status) ||
+        status != cvt::kReadOk || length > kMaxValueLength || !ends_plain_value(p + length, end))
+        return kNotPlain;
+    took_value(lub, work, p + length);
+    std::memcpy(element, &x, sizeof x);
+    return kSuccess;
+}
 
 bool looks_logical(const char *text, int32_t length) {
     if (length <= 0) return false;
