@@ -8,6 +8,7 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
+#include "forrtl/list_plain.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/record_io.hpp"
 #include "forrtl/stmt_frame.hpp"

@@ -98,7 +98,7 @@ status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value);
 // store (store_scanned_integer's for the integer). Otherwise the result is
 // kNotPlain and nothing has changed: next_value decides.
 inline constexpr status_t kNotPlain = ~status_t{0};  // no status the library reports
-status_t read_plain_integer(Lub *lub, StmtWork *work, int32_t size, char *element);
+// read_plain_integer: inline in list_plain.hpp.
 status_t read_plain_real8(Lub *lub, StmtWork *work, char *element);
 
 // Frees the scratch buffer (completion and every error exit).
