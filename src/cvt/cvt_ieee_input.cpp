@@ -339,7 +339,9 @@ bool scan_plain(const char *text, int32_t len, int32_t k, int32_t d, uint32_t fl
             if (!plain_digit(p, end)) return false;
             while (p < end && *p == '0') ++p;
             run = p;
-            for (; plain_digit(p, end); ++p) exp_value = exp_value * 10 + (*p - '0');
+            // Digits past the fifth are refused below: they are not added up.
+            for (; plain_digit(p, end); ++p)
+                if (p - run < 5) exp_value = exp_value * 10 + (*p - '0');
             if ((p != end && !prefix) || p - run > 4) return false;
             has_exp = true;
             if (exp_negative) exp_value = -exp_value;
