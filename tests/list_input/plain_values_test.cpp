@@ -81,6 +81,17 @@ TEST(ListPlainValues, SeparatorsAfterAValue) {
     run_cases(cases, std::size(cases));
 }
 
+// Exponents of many digits, too large or too small for any real (gfortran
+// stores Infinity and 0 without an error).
+TEST(ListPlainValues, ExponentsOfManyDigits) {
+    static const Case cases[] = {
+        {"1e12345678901234567890 2\n", "r8 r8", 64, "inf | -7"},
+        {"1e-12345678901234567890 2\n", "r8 r8", 0, "0 | 2"},
+        {"-1d000000000000000000000000001 2\n", "r8 r8", 0, "-10 | 2"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 // A sign alone, or a sign that a separator follows, is an empty number and
 // reads as zero, as an I or F field of that text does (gfortran refuses).
 TEST(ListPlainValues, SignAlone) {
