@@ -410,18 +410,6 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
 
 }  // namespace
 
-bytes::Digits bytes::plain_digits_by_byte(char *p, const char *end) {
-    uint64_t magnitude = 0;
-    char *q = p;
-    for (; q < end && q - p <= 18; ++q) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*q) - '0');
-        if (digit > 9) break;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (q == p || q - p > 18) return Digits{nullptr, 0};
-    return Digits{q, magnitude};
-}
-
 status_t read_plain_real8(Lub *lub, StmtWork *work, char *element) {
     if (work->family_a[2] != 0) return kNotPlain;
     const char *end = lub->rec_end;

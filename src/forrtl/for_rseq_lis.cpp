@@ -88,15 +88,47 @@ inline status_t read_element(Lub *lub, StmtWork *work, const IoItem &item, char 
     return st;
 }
 
-status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+// Every item but a scalar signed integer whose value took the fast path;
+// `plain` is what that path returned for a scalar signed integer (an error,
+// or kNotPlain), kNotPlain for every other item.
+[[gnu::noinline]] status_t read_other_item(Lub *lub, StmtWork *work, const IoItem &item, status_t plain) {
     // An item passed by value has no storage to read into.
     if (item.by_value) return kStatusInvalidArgument;
     const FastPath fast = fast_path_of(item.type_code);
-    status_t st;
-    if (is_array_class(item.array.item_class)) st = read_array(lub, work, item, fast);
-    else st = read_element(lub, work, item, item.address, fast);
+    status_t st = plain;
+    if (is_array_class(item.array.item_class))
+        st = read_array(lub, work, item, fast);
+    else if (fast != FastPath::SignedInteger)
+        st = read_element(lub, work, item, item.address, fast);
+    else if (st == lis::kNotPlain)  // the fast path did not take the value
+        st = read_element_general(lub, work, item, item.address);
     if (st != kSuccess) end_statement_storage(lub, work);
     return st;
+}
+
+// A scalar REAL*8.
+[[gnu::noinline]] status_t read_real8_scalar(Lub *lub, StmtWork *work, const IoItem &item) {
+    status_t st = lis::read_plain_real8(lub, work, item.address);
+    if (st == kSuccess) return st;
+    st = read_element_general(lub, work, item, item.address);
+    if (st != kSuccess) end_statement_storage(lub, work);
+    return st;
+}
+
+// A scalar signed integer, the most common item, takes its fast path here
+// without a frame of its own; the other items go on to functions of their own.
+status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+    status_t plain = lis::kNotPlain;
+    if (!item.by_value && !is_array_class(item.array.item_class)) {
+        const FastPath fast = fast_path_of(item.type_code);
+        if (fast == FastPath::SignedInteger) {
+            plain = lis::read_plain_integer(lub, work, item.elem_size, item.address);
+            if (plain == kSuccess) return kSuccess;
+        } else if (fast == FastPath::Real8) {
+            return read_real8_scalar(lub, work, item);
+        }
+    }
+    return read_other_item(lub, work, item, plain);
 }
 
 // After the last item the rest of the record is ignored.

@@ -155,9 +155,19 @@ struct Digits {
     uint64_t value;
 };
 
-// The run of 1 to 18 decimal digits at p. Digit by digit (for_lis_scan.cpp):
-// runs of eight digits or more, and records shorter than eight bytes.
-Digits plain_digits_by_byte(char *p, const char *end);
+// The run of 1 to 18 decimal digits at p, digit by digit: runs of eight
+// digits or more, and records shorter than eight bytes.
+inline Digits plain_digits_by_byte(char *p, const char *end) {
+    uint64_t magnitude = 0;
+    char *q = p;
+    for (; q < end && q - p <= 18; ++q) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*q) - '0');
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (q == p || q - p > 18) return Digits{nullptr, 0};
+    return Digits{q, magnitude};
+}
 
 // As plain_digits_by_byte, from one word when the digits end within the
 // eight bytes at p. Fewer than eight bytes before the record end are taken
