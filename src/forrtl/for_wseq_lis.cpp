@@ -455,14 +455,7 @@ status_t list_finish(Lub *lub, StmtWork *work) {
         if ((st = reserve(s, 1)) != kSuccess) return st;
         put_blanks(s, 1);
     }
-    if (!has(s, kModeInternal) && !(lub->empty_ok && empty)) {
-        // Every statement lays the buffer out before it uses it again (this
-        // one did at its start), so the last record needs no layout after
-        // it; a held-back terminal record of this unit is the exception: a
-        // non-advancing WRITE that holds it goes on in the buffer as it is.
-        const SharedFile *shared = lub->console;
-        st = shared && shared->deferred ? for__put_record(lub) : for__put_last_record(lub);
-    }
+    if (!has(s, kModeInternal) && !(lub->empty_ok && empty)) st = for__put_record(lub);
     lub->prev_type = 0;
     lub->empty_ok = 0;
     work->flags &= ~kWorkRecordFresh;
