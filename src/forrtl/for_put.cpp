@@ -368,9 +368,7 @@ status_t for__layout_output(Lub *lub) {
 
 char *for__carriage_char(Lub *lub) { return lub->rec_buf + frame_head(lub->rec_type) + kCarriageArea; }
 
-namespace {
-
-status_t put_record(Lub *lub, bool lay_out_next) {
+status_t for__put_record(Lub *lub) {
     const uint8_t type = lub->rec_type;
     uint32_t len = lub->rec_hwm ? lub->rec_hwm : static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
     if (len > lub->buf_size) return severe(66);
@@ -397,15 +395,9 @@ status_t put_record(Lub *lub, bool lay_out_next) {
         sf->after_text = deferred && lub->carriage != kCarriageFortran;
     }
     s = for__truncate_if_asked(lub);
-    if (lay_out_next) for__layout_output(lub);
+    for__layout_output(lub);
     return s;
 }
-
-}  // namespace
-
-status_t for__put_record(Lub *lub) { return put_record(lub, true); }
-
-status_t for__put_last_record(Lub *lub) { return put_record(lub, false); }
 
 status_t for__put_direct(Lub *lub) {
     if (lub->rec_number < 1) return severe(25);

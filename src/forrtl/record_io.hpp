@@ -46,12 +46,6 @@ char *for__carriage_char(Lub *lub);
 // Errors: 38 (write, truncate), 66 (buffer cannot hold the framing).
 status_t for__put_record(Lub *lub);
 
-// As for__put_record, without laying the buffer out for a next record: the
-// last record of a statement, when the statements that use the buffer after
-// it lay it out (or read into it) before they do. rec_pos and rec_hwm are
-// left as the record had them.
-status_t for__put_last_record(Lub *lub);
-
 // Truncates the file at the current position when flags1 bit 31 asks for
 // it (after a physical write) and clears the bit. Error: 38.
 status_t for__truncate_if_asked(Lub *lub);
