@@ -1,9 +1,7 @@
-// A list-directed WRITE writes its last record without laying the buffer out
-// for another: every statement that uses the unit after it lays the buffer
-// out (or reads into it) first. Sequences of list-directed and formatted
-// WRITEs and a READ on one unit show that each record starts afresh, for
-// every kind of record and carriage control. With LIST carriage control
-// gfortran writes the same records (its lines end with LF alone).
+// Sequences of list-directed and formatted WRITEs and a READ on one unit:
+// each statement starts its record afresh in the buffer the statement before
+// left, for every kind of record and carriage control. With LIST carriage
+// control gfortran writes the same records (its lines end with LF alone).
 #include <cstring>
 
 #include "forrtl/fmt_comp.hpp"
