@@ -458,7 +458,7 @@ status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value) {
     return st;
 }
 
-void scan_end(StmtWork *work) {
+void free_scratch(StmtWork *work) {
     if (char *buffer = scratch_of(work)) {
         for_deallocate(buffer);
         work->family_a[0] = 0;

@@ -101,8 +101,12 @@ inline constexpr status_t kNotPlain = ~status_t{0};  // no status the library re
 // read_plain_integer: inline in list_plain.hpp.
 status_t read_plain_real8(Lub *lub, StmtWork *work, char *element);
 
-// Frees the scratch buffer (completion and every error exit).
-void scan_end(StmtWork *work);
+// Frees the scratch buffer (completion and every error exit). Most
+// statements never had one (family_a[0], the scanner's scratch pointer).
+void free_scratch(StmtWork *work);
+inline void scan_end(StmtWork *work) {
+    if (work->family_a[0] != 0) free_scratch(work);
+}
 
 // The form of a token by the numeric-token rule.
 NumericForm numeric_form(const char *text, int32_t length);
