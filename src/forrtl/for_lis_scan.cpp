@@ -15,72 +15,17 @@
 #include "cvt/cvt_ieee.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
+#include "forrtl/list_plain.hpp"
 #include "forrtl/record_io.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "tvkrmd/cvt_ieee.h"
 
 namespace tvkrmd::rtl::lis {
+
+using namespace bytes;
+
 namespace {
-
-// ---- character classes ------------------------------------------------------
-
-enum : uint16_t {
-    kBlank = 1,       // skipped between values: blank, tab, LF
-    kEndsToken = 2,   // ends a numeric or logical token: blanks, ',', '/', ')', '*'
-    kEndsString = 4,  // ends an undelimited string: blanks, ',', '/', NUL
-    kFollows = 8,     // may follow a closing delimiter or parenthesis: blanks, ',', '/'
-    kDigit = 16,
-    kExponent = 32,   // D, E, Q in either case
-    kPoint = 64,
-    kSign = 128,
-    kOther = 256,     // any other character that does not end a token
-};
-constexpr unsigned kExponentShift = 5;
-constexpr unsigned kPointShift = 6;
-
-constexpr std::array<uint16_t, 256> make_classes() {
-    std::array<uint16_t, 256> t{};
-    for (auto &c : t) c = kOther;
-    for (unsigned char c : {' ', '\t', '\n'}) t[c] = kBlank | kEndsToken | kEndsString | kFollows;
-    for (unsigned char c : {',', '/'}) t[c] = kEndsToken | kEndsString | kFollows;
-    t[')'] = kEndsToken;
-    t['*'] = kEndsToken;
-    t[0] = kEndsString | kOther;
-    for (unsigned char c = '0'; c <= '9'; ++c) t[c] = kDigit;
-    for (unsigned char c : {'D', 'E', 'Q', 'd', 'e', 'q'}) t[c] = kExponent;
-    t['.'] = kPoint;
-    t['+'] = kSign;
-    t['-'] = kSign;
-    return t;
-}
-
-constexpr std::array<uint16_t, 256> kClass = make_classes();
-
-inline uint16_t class_of(char c) { return kClass[static_cast<unsigned char>(c)]; }
-
-// Eight bytes at a time where the record has them (the host is
-// little-endian, so the first byte is the lowest).
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighs = 0x8080808080808080u;
-
-inline uint64_t load8(const char *p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-// The high bit of the first byte below '0' is the lowest high bit set:
-// every character that ends a token or an undelimited string is below '0'.
-inline uint64_t below_zero_digit(uint64_t word) { return (word - kOnes * '0') & ~word & kHighs; }
-
-// High bits of the bytes that are not blanks (exact in every byte).
-inline uint64_t not_blank(uint64_t word) {
-    const uint64_t x = word ^ (kOnes * ' ');
-    return (((x & ~kHighs) + ~kHighs) | x) & kHighs;
-}
-
-inline unsigned first_byte(uint64_t mask) { return static_cast<unsigned>(std::countr_zero(mask)) / 8; }
 
 // The first character in [p, end) of a class in `stop` (which holds only
 // characters below '0'), or end.
@@ -96,27 +41,6 @@ inline char *scan_to(char *p, const char *end, uint16_t stop) {
         ++p;  // a sign or a point
     }
     while (p < end && (class_of(*p) & stop) == 0) ++p;
-    return p;
-}
-
-// The first character in [p, end) that is not a blank, tab or LF, or end.
-inline char *skip_blank_run(char *p, const char *end) {
-    while (end - p >= 8) {
-        const uint64_t word = load8(p);
-        const uint64_t mask = not_blank(word);
-        if (mask == 0) {
-            p += 8;
-            continue;
-        }
-        // The byte is taken from the word, not loaded again: the scan of the
-        // value waits on this position.
-        const unsigned n = first_byte(mask);
-        const auto c = static_cast<char>(word >> (8 * n));
-        p += n;
-        if (c != '\t' && c != '\n') return p;
-        ++p;  // a tab or LF
-    }
-    while (p < end && (class_of(*p) & kBlank)) ++p;
     return p;
 }
 
@@ -157,7 +81,6 @@ inline char *scan_token(char *p, const char *end, NumericForm *form) {
 // separator is owed.
 
 constexpr uint32_t kKindMask = 0x7;
-constexpr uint32_t kNeedSeparator = 1u << 3;
 constexpr unsigned kFormShift = 4;
 constexpr uint32_t kFormMask = 0x7u << kFormShift;
 
@@ -487,6 +410,24 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
 
 }  // namespace
 
+status_t read_plain_real8(Lub *lub, StmtWork *work, char *element) {
+    if (work->family_a[2] != 0) return kNotPlain;
+    const char *end = lub->rec_end;
+    char *p = value_start_in_record(lub->rec_pos, end, work->flags);
+    if (!p) return kNotPlain;
+    const char first = *p;
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) return kNotPlain;
+    double x = 0.0;
+    int32_t length = 0;
+    uint32_t status = 0;
+    if (!cvt::ieee_t_read_plain_prefix(p, static_cast<int32_t>(end - p), CVT_IEEE_IN_ALWAYS, x, length, status) ||
+        status != cvt::kReadOk || length > kMaxValueLength || !ends_plain_value(p + length, end))
+        return kNotPlain;
+    took_value(lub, work, p + length);
+    std::memcpy(element, &x, sizeof x);
+    return kSuccess;
+}
+
 bool looks_logical(const char *text, int32_t length) {
     if (length <= 0) return false;
     char c = text[0];
@@ -517,7 +458,7 @@ status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value) {
     return st;
 }
 
-void scan_end(StmtWork *work) {
+void free_scratch(StmtWork *work) {
     if (char *buffer = scratch_of(work)) {
         for_deallocate(buffer);
         work->family_a[0] = 0;

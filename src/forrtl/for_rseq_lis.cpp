@@ -8,6 +8,7 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
+#include "forrtl/list_plain.hpp"
 #include "forrtl/lub_table.hpp"
 #include "forrtl/record_io.hpp"
 #include "forrtl/stmt_frame.hpp"
@@ -36,9 +37,19 @@ void end_statement_storage(Lub *lub, StmtWork *work) {
     if (is_internal(lub)) for__internal_close(lub, false);
 }
 
-// One element: 0 with the element assigned or left alone (a null value, a
-// slash), or the status that ends the statement.
-inline status_t read_element(Lub *lub, StmtWork *work, lis::ItemWants wants, const IoItem &item, char *element) {
+// What the item that wants the next value is, for the scanner.
+lis::ItemWants wants_of(const Lub *lub, const IoItem &item) {
+    const TypeInfo &info = type_info(edit_type_code(item.type_code));
+    const bool signed_integer = info.family == kFamilyInteger && !info.is_unsigned;
+    const bool real8 = info.family == kFamilyReal && info.format == kFloatIeeeDouble;
+    return lis::ItemWants{is_character_type(item.type_code), (lub->flags2 & f2::kStandardMode) != 0, signed_integer,
+                          real8};
+}
+
+// One element by the general path: 0 with the element assigned or left
+// alone (a null value, a slash), or the status that ends the statement.
+[[gnu::noinline]] status_t read_element_general(Lub *lub, StmtWork *work, const IoItem &item, char *element) {
+    const lis::ItemWants wants = wants_of(lub, item);
     lis::Value value;
     status_t st = lis::next_value(lub, work, wants, &value);
     if (st != kSuccess || value.kind == lis::kValueNull) return st;
@@ -50,26 +61,74 @@ inline status_t read_element(Lub *lub, StmtWork *work, lis::ItemWants wants, con
     return lis::assign_value(value, item, element, wants.standard);
 }
 
-status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+// The fast path an item's elements try first.
+enum class FastPath { None, SignedInteger, Real8 };
+
+inline FastPath fast_path_of(int32_t type) {
+    if (type == kTypeReal8) return FastPath::Real8;
+    // kTypeInt1, kTypeInt2, kTypeInt4, kTypeInt8: the odd codes from 5 to 11.
+    if (type >= kTypeInt1 && type <= kTypeInt8 && (type & 1)) return FastPath::SignedInteger;
+    return FastPath::None;
+}
+
+inline status_t read_element(Lub *lub, StmtWork *work, const IoItem &item, char *element, FastPath fast) {
+    status_t st = lis::kNotPlain;
+    if (fast == FastPath::SignedInteger) st = lis::read_plain_integer(lub, work, item.elem_size, element);
+    else if (fast == FastPath::Real8) st = lis::read_plain_real8(lub, work, element);
+    return st != lis::kNotPlain ? st : read_element_general(lub, work, item, element);
+}
+
+[[gnu::noinline]] status_t read_array(Lub *lub, StmtWork *work, const IoItem &item, FastPath fast) {
+    status_t st = kSuccess;
+    ElementWalk walk;
+    walk_start(&walk, item);
+    char *element = nullptr;
+    while (st == kSuccess && (work->flags & kWorkOver) == 0 && walk_next(&walk, &element))
+        st = read_element(lub, work, item, element, fast);
+    return st;
+}
+
+// Every item but a scalar signed integer whose value took the fast path;
+// `plain` is what that path returned for a scalar signed integer (an error,
+// or kNotPlain), kNotPlain for every other item.
+[[gnu::noinline]] status_t read_other_item(Lub *lub, StmtWork *work, const IoItem &item, status_t plain) {
     // An item passed by value has no storage to read into.
     if (item.by_value) return kStatusInvalidArgument;
-    const TypeInfo &info = type_info(edit_type_code(item.type_code));
-    const bool signed_integer = info.family == kFamilyInteger && !info.is_unsigned;
-    const bool real8 = info.family == kFamilyReal && info.format == kFloatIeeeDouble;
-    const lis::ItemWants wants{is_character_type(item.type_code), (lub->flags2 & f2::kStandardMode) != 0,
-                               signed_integer, real8};
-    status_t st = kSuccess;
-    if (!is_array_class(item.array.item_class)) {
-        st = read_element(lub, work, wants, item, item.address);
-    } else {
-        ElementWalk walk;
-        walk_start(&walk, item);
-        char *element = nullptr;
-        while (st == kSuccess && (work->flags & kWorkOver) == 0 && walk_next(&walk, &element))
-            st = read_element(lub, work, wants, item, element);
-    }
+    const FastPath fast = fast_path_of(item.type_code);
+    status_t st = plain;
+    if (is_array_class(item.array.item_class))
+        st = read_array(lub, work, item, fast);
+    else if (fast != FastPath::SignedInteger)
+        st = read_element(lub, work, item, item.address, fast);
+    else if (st == lis::kNotPlain)  // the fast path did not take the value
+        st = read_element_general(lub, work, item, item.address);
     if (st != kSuccess) end_statement_storage(lub, work);
     return st;
+}
+
+// A scalar REAL*8.
+[[gnu::noinline]] status_t read_real8_scalar(Lub *lub, StmtWork *work, const IoItem &item) {
+    status_t st = lis::read_plain_real8(lub, work, item.address);
+    if (st == kSuccess) return st;
+    st = read_element_general(lub, work, item, item.address);
+    if (st != kSuccess) end_statement_storage(lub, work);
+    return st;
+}
+
+// A scalar signed integer, the most common item, takes its fast path here
+// without a frame of its own; the other items go on to functions of their own.
+status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
+    status_t plain = lis::kNotPlain;
+    if (!item.by_value && !is_array_class(item.array.item_class)) {
+        const FastPath fast = fast_path_of(item.type_code);
+        if (fast == FastPath::SignedInteger) {
+            plain = lis::read_plain_integer(lub, work, item.elem_size, item.address);
+            if (plain == kSuccess) return kSuccess;
+        } else if (fast == FastPath::Real8) {
+            return read_real8_scalar(lub, work, item);
+        }
+    }
+    return read_other_item(lub, work, item, plain);
 }
 
 // After the last item the rest of the record is ignored.

@@ -212,23 +212,31 @@ void describe(const ListState &s, const Field &f, uint32_t flags, FmtState *fs) 
 
 // ---------------------------------------------------------------- numbers
 
+// One number into a field of f.w columns at the end of the record.
+inline status_t put_number(const ListState &s, const FmtState &fs, const FmtPart &part) {
+    const int64_t w = fs.w;
+    if (space_left(s) < w || s.lub->rec_end - s.lub->rec_pos < w) {
+        if (status_t st = room_for(s, w)) return st;
+    }
+    const status_t edited = for__edit_output_field(&fs, &part, s.lub->rec_pos);
+    if (edited != kSuccess && edited != kEditConversionError) return edited;
+    s.lub->rec_pos += w;
+    value_placed(s, part.type_code);
+    if (edited != kSuccess) edit_status(s, edited);
+    return kSuccess;
+}
+
 status_t put_numbers(const ListState &s, const IoItem &item, const Field &f) {
-    const int64_t w = f.w;
     FmtState fs;
     describe(s, f, 0, &fs);
-    FmtPart part{nullptr, item.type_code, item.elem_length};
+    FmtPart part{item.address, item.type_code, item.elem_length};
+    // A single element needs no walk.
+    if (item.count == 1 && item.array.rank == 0) return put_number(s, fs, part);
     ElementWalk walk;
     walk_start(&walk, item);
     for (char *element; walk_next(&walk, &element);) {
-        if (space_left(s) < w || s.lub->rec_end - s.lub->rec_pos < w) {
-            if (status_t st = room_for(s, w)) return st;
-        }
         part.address = element;
-        const status_t edited = for__edit_output_field(&fs, &part, s.lub->rec_pos);
-        if (edited != kSuccess && edited != kEditConversionError) return edited;
-        s.lub->rec_pos += w;
-        value_placed(s, item.type_code);
-        if (edited != kSuccess) edit_status(s, edited);
+        if (status_t st = put_number(s, fs, part)) return st;
     }
     return kSuccess;
 }
@@ -286,7 +294,7 @@ status_t put_complex_value(const ListState &s, const Field &f, const EditedPart 
     return kSuccess;
 }
 
-status_t put_complexes(const ListState &s, const IoItem &item, const Field &f) {
+[[gnu::noinline]] status_t put_complexes(const ListState &s, const IoItem &item, const Field &f) {
     FmtState fs;
     describe(s, f, fmt::kEditMinimal, &fs);
     ElementWalk walk;
@@ -402,7 +410,7 @@ status_t put_character(const ListState &s, const char *text, int64_t n) {
     return put_split(s, text, n, false);
 }
 
-status_t put_characters(const ListState &s, const IoItem &item) {
+[[gnu::noinline]] status_t put_characters(const ListState &s, const IoItem &item) {
     ElementWalk walk;
     walk_start(&walk, item);
     for (char *element; walk_next(&walk, &element);) {

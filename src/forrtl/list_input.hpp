@@ -89,8 +89,24 @@ void scan_start(StmtWork *work);
 // 41 (scratch storage), and the record layer's read errors (24 end of file).
 status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value);
 
-// Frees the scratch buffer (completion and every error exit).
-void scan_end(StmtWork *work);
+// Fast paths of one element of a signed integer item of `size` bytes and of
+// a REAL*8 item: when the next value lies in the current record after blanks
+// and at most one comma, is a plain number (an optional sign and 1 to 18
+// digits for the integer; what the real reader takes whole for the real),
+// and a blank, comma, slash or the record end follows it, the value is
+// stored, the scanner moves past it and the result is the status of the
+// store (store_scanned_integer's for the integer). Otherwise the result is
+// kNotPlain and nothing has changed: next_value decides.
+inline constexpr status_t kNotPlain = ~status_t{0};  // no status the library reports
+// read_plain_integer: inline in list_plain.hpp.
+status_t read_plain_real8(Lub *lub, StmtWork *work, char *element);
+
+// Frees the scratch buffer (completion and every error exit). Most
+// statements never had one (family_a[0], the scanner's scratch pointer).
+void free_scratch(StmtWork *work);
+inline void scan_end(StmtWork *work) {
+    if (work->family_a[0] != 0) free_scratch(work);
+}
 
 // The form of a token by the numeric-token rule.
 NumericForm numeric_form(const char *text, int32_t length);
@@ -106,23 +122,22 @@ status_t assign_value(const Value &value, const IoItem &item, char *element, boo
 // Stores an integer read by the scanner (Value::has_integer) into a signed
 // integer item of `size` bytes; a value the item cannot hold stores 0 and
 // fails with 64, as I editing does.
-inline status_t store_scanned_integer(int64_t value, int32_t size, char *element) {
-    int64_t low = INT64_MIN, high = INT64_MAX;
-    switch (size) {
-    case 1: low = INT8_MIN; high = INT8_MAX; break;
-    case 2: low = INT16_MIN; high = INT16_MAX; break;
-    case 4: low = INT32_MIN; high = INT32_MAX; break;
-    default: break;
-    }
-    const bool fits = value >= low && value <= high;
-    if (!fits) value = 0;
-    switch (size) {
-    case 1: { const auto v = static_cast<int8_t>(value); std::memcpy(element, &v, 1); break; }
-    case 2: { const auto v = static_cast<int16_t>(value); std::memcpy(element, &v, 2); break; }
-    case 4: { const auto v = static_cast<int32_t>(value); std::memcpy(element, &v, 4); break; }
-    default: std::memcpy(element, &value, 8); break;
-    }
+template <class T>
+inline status_t store_integer_as(int64_t value, char *element) {
+    const auto narrow = static_cast<T>(value);
+    const bool fits = narrow == value;
+    const T stored = fits ? narrow : T{0};
+    std::memcpy(element, &stored, sizeof stored);
     return fits ? kSuccess : kConversionError;
+}
+
+inline status_t store_scanned_integer(int64_t value, int32_t size, char *element) {
+    switch (size) {
+    case 4: return store_integer_as<int32_t>(value, element);
+    case 1: return store_integer_as<int8_t>(value, element);
+    case 2: return store_integer_as<int16_t>(value, element);
+    default: return store_integer_as<int64_t>(value, element);
+    }
 }
 
 // Truncation of a real value toward zero into an integer or logical item of
