@@ -17,6 +17,7 @@ namespace tvkrmd::rtl {
 namespace {
 
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
+constexpr status_t kStatusConversionError = error_status(63);
 
 StmtWork *work_of(const FmtState *fs) { return stmt_work(fs->lub); }
 uint8_t family_of(const FmtState *fs) { return static_cast<uint8_t>(fmt_stmt_family(work_of(fs))); }
@@ -171,25 +172,14 @@ status_t put_count(const FmtPart *part, int64_t value) {
     return kSuccess;
 }
 
-status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
+// A field that the record (or the line) ends inside: padded with blanks
+// when the statement pads, else shorter than its width or an error.
+status_t cut_short_field(FmtState *fs, const FmtPart *part, int64_t found) {
     Lub *lub = fs->lub;
-    if (fs->code == fc::kQ) return put_count(part, available(lub));
     const int32_t w = fs->w;
-    const bool is_a = fs->code == fc::kA || fs->code == fc::kAw;
-    int64_t found = available(lub);
-    if (found > w) found = w;
-    bool comma = false;
-    if (!is_a && found > 0) {
-        // A comma ends a numeric or logical field early and is consumed.
-        if (const void *at = std::memchr(lub->rec_pos, ',', static_cast<size_t>(found))) {
-            found = static_cast<const char *>(at) - lub->rec_pos;
-            comma = true;
-        }
-    }
-    const bool ran_out = !comma && found < w;
-    const bool padded = ran_out && (lub->flags2 & f2::kPadThisStatement);
+    const bool padded = (lub->flags2 & f2::kPadThisStatement) != 0;
     const bool non_advancing = (fmt_stmt_bits(stmt_work(lub)) & fsb::kNonAdvancing) != 0;
-    if (ran_out && !padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecord : kStatusTooMuchData;
+    if (!padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecord : kStatusTooMuchData;
 
     PaddedField pad;
     const char *field = lub->rec_pos;
@@ -200,17 +190,43 @@ status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
         field = pad.text;
         length = w;
     }
-    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(found + (comma ? 1 : 0));
+    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(found);
     fs->w = length;
     status_t st = for__edit_input(fs, field, part);
     fs->w = w;
-    lub->rec_pos += found + (comma ? 1 : 0);
+    lub->rec_pos += found;
     // A without width outside standard-conforming mode moves by the element
     // length even where the record is shorter.
     if (fs->code == fc::kA && !padded && !standard_mode(lub) && found < part->length)
         fs->beyond += static_cast<uint32_t>(part->length - found);
     if (st != kSuccess) return st;
-    return ran_out && non_advancing ? kStatusEndOfRecord : kSuccess;
+    return non_advancing ? kStatusEndOfRecord : kSuccess;
+}
+
+status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
+    Lub *lub = fs->lub;
+    if (fs->code == fc::kQ) return put_count(part, available(lub));
+    const int32_t w = fs->w;
+    int64_t found = available(lub);
+    if (found > w) found = w;
+    if (found > 0 && fs->code != fc::kA && fs->code != fc::kAw) {
+        // A comma ends a numeric or logical field early and is consumed.
+        if (const void *at = std::memchr(lub->rec_pos, ',', static_cast<size_t>(found))) {
+            found = static_cast<const char *>(at) - lub->rec_pos;
+            if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(found + 1);
+            fs->w = static_cast<int32_t>(found);
+            status_t st = for__edit_input(fs, lub->rec_pos, part);
+            fs->w = w;
+            lub->rec_pos += found + 1;
+            return st;
+        }
+    }
+    if (found < w) return cut_short_field(fs, part, found);
+    // The whole width lies in the record: the field is edited in place.
+    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(w);
+    status_t st = for__edit_input(fs, lub->rec_pos, part);
+    lub->rec_pos += w;
+    return st;
 }
 
 // A literal in input: the record's next w characters replace its text.
@@ -250,8 +266,26 @@ status_t get_next_record(FmtState *fs, FmtRecordCause, void *) {
     }
 }
 
-constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record};
-constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record};
+// The direct path (FmtOps::run): parts taken straight from the call's
+// descriptor source and handed to the field routine, for as many uses of the
+// descriptor as its repeat count and the call's items allow.
+template <status_t (*Transfer)(FmtState *, const FmtPart *, void *)>
+status_t transfer_run(FmtState *fs, FmtItemSource *items, void *, int32_t *what) {
+    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
+    for (;;) {
+        FmtPart part;
+        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
+        if (*what != kFmtPartPending) return kSuccess;
+        status_t st = Transfer(fs, &part, nullptr);
+        if (st == kStatusConversionError) fs->deferred_status = st;
+        else if (st != kSuccess) return st;
+        if (fs->repeat_left < 2) return kSuccess;
+        --fs->repeat_left;
+    }
+}
+
+constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record, transfer_run<put_field>};
+constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record, transfer_run<cut_field>};
 
 // ---------------------------------------------------------------- completion
 

@@ -19,7 +19,13 @@ int32_t terminator_of(int32_t type_code) { return type_ends_call(type_code) ? kF
 bool is_terminator(int32_t type_code) { return type_ends_call(type_code) || type_ends_list(type_code); }
 
 status_t next_part(FmtItemSource *src, FmtPart *part, int32_t *what) {
-    FmtDescSource &s = self(src);
+    return for__fmt_desc_next(&self(src), part, what);
+}
+
+}  // namespace
+
+status_t for__fmt_desc_next_item(FmtDescSource *src, FmtPart *part, int32_t *what) {
+    FmtDescSource &s = *src;
     while (parts_left(s) == 0) {
         s.have_item = false;
         status_t st = for__desc_item(&s.cursor, &s.item);
@@ -40,6 +46,8 @@ status_t next_part(FmtItemSource *src, FmtPart *part, int32_t *what) {
     *what = kFmtPartPending;
     return kSuccess;
 }
+
+namespace {
 
 int32_t peek(FmtItemSource *src) {
     FmtDescSource &s = self(src);
