@@ -42,4 +42,22 @@ inline constexpr uint32_t kLogicalConstant = 1u << 26;    // the value is a logi
 // descriptor fs->code.
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part);
 
+// A real descriptor prepared once for the fields of a run of its uses (the
+// direct path of formatted READ): the reader's options, the scale factor
+// and d do not change while one descriptor is in use.
+struct RealInputPlan {
+    uint32_t flags;
+    int32_t scale;
+    int32_t d;
+};
+
+// True, with *plan, when fs holds D, E, F, EN or ES with a nonzero width and
+// no list-directed logical constant is being read.
+bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan);
+
+// Edits a field of w characters into a part of type kTypeReal8 or
+// kTypeReal4 of its full length, exactly as for__edit_input does with the
+// descriptor the plan was made from.
+status_t for__edit_real_field(const RealInputPlan &plan, const char *field, int32_t w, const FmtPart *part);
+
 }  // namespace tvkrmd::rtl

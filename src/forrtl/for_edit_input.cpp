@@ -131,6 +131,14 @@ status_t edit_radix(const FmtState *fs, const char *field, const FmtPart *part, 
 
 constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
 
+// D, E, F, EN and ES: the descriptors that edit only reals.
+constexpr uint64_t kRealCodes = code_bit(fc::kD) | code_bit(fc::kE) | code_bit(fc::kF) | code_bit(fc::kDwd) |
+                                code_bit(fc::kEwd) | code_bit(fc::kEwdEe) | code_bit(fc::kFwd) | code_bit(fc::kEN) |
+                                code_bit(fc::kENwd) | code_bit(fc::kENwdEe) | code_bit(fc::kES) |
+                                code_bit(fc::kESwd) | code_bit(fc::kESwdEe);
+
+bool is_real_code(uint8_t code) { return code < 64 && ((kRealCodes >> code) & 1); }
+
 enum class RealKind { kNone, kSingle, kDouble };
 
 constexpr uint64_t type_bit(int32_t t) { return uint64_t{1} << t; }
@@ -219,13 +227,40 @@ status_t edit_general(const FmtState *fs, const char *field, const FmtPart *part
 
 }  // namespace
 
+bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan) {
+    if (!is_real_code(fs->code) || fs->w == 0 || (fs->flags & fmt::kLogicalConstant)) return false;
+    *plan = RealInputPlan{real_flags(fs), fs->scale, fs->d};
+    return true;
+}
+
+status_t for__edit_real_field(const RealInputPlan &plan, const char *field, int32_t w, const FmtPart *part) {
+    int32_t consumed = 0;
+    uint32_t st;
+    if (part->type_code == kTypeReal8) {
+        double value = 0.0;
+        st = cvt::ieee_t_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
+        std::memcpy(part->address, &value, sizeof value);
+    } else {
+        float value = 0.0f;
+        st = cvt::ieee_s_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
+        std::memcpy(part->address, &value, sizeof value);
+    }
+    return st == cvt::kReadOk ? kSuccess : kConversionError;
+}
+
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part) {
-    constexpr uint64_t kRealCodes = code_bit(fc::kD) | code_bit(fc::kE) | code_bit(fc::kF) | code_bit(fc::kDwd) |
-                                    code_bit(fc::kEwd) | code_bit(fc::kEwdEe) | code_bit(fc::kFwd) |
-                                    code_bit(fc::kEN) | code_bit(fc::kENwd) | code_bit(fc::kENwdEe) |
-                                    code_bit(fc::kES) | code_bit(fc::kESwd) | code_bit(fc::kESwdEe);
     // The real descriptors first: they are the common case and one test.
-    if (fs->code < 64 && ((kRealCodes >> fs->code) & 1)) return edit_real(fs, field, part);
+    if (is_real_code(fs->code)) {
+        // A REAL*8 part: edit_real's double path without its dispatch.
+        if (part->type_code == kTypeReal8 && part->length >= 8 && fs->w != 0 && !(fs->flags & fmt::kLogicalConstant)) {
+            double value = 0.0;
+            int32_t consumed = 0;
+            const uint32_t st = cvt::ieee_t_read(field, fs->w, fs->scale, fs->d, real_flags(fs), value, consumed);
+            std::memcpy(part->address, &value, sizeof value);
+            return st == cvt::kReadOk ? kSuccess : kConversionError;
+        }
+        return edit_real(fs, field, part);
+    }
     switch (fs->code) {
     case fc::kA: case fc::kLiteral: case fc::kAw:
         return edit_character(fs, field, part);

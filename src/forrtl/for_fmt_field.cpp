@@ -284,8 +284,45 @@ status_t transfer_run(FmtState *fs, FmtItemSource *items, void *, int32_t *what)
     }
 }
 
+// The field at rec_pos has the whole width w in the record, without a
+// comma: cut_field would edit it in place.
+bool whole_field(const Lub *lub, int32_t w) {
+    return lub->rec_end - lub->rec_pos >= w && !std::memchr(lub->rec_pos, ',', static_cast<size_t>(w));
+}
+
+bool plain_real(const FmtPart &part) {
+    return (part.type_code == kTypeReal8 && part.length >= 8) || (part.type_code == kTypeReal4 && part.length >= 4);
+}
+
+// READ's direct path. A real descriptor is prepared once for the run, and
+// REAL*8 and REAL*4 fields that lie whole in the record go straight to the
+// reader; every other field is cut_field's.
+status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) {
+    RealInputPlan plan;
+    if (!for__real_input_plan(fs, &plan)) return transfer_run<cut_field>(fs, items, context, what);
+    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
+    Lub *lub = fs->lub;
+    const int32_t w = fs->w;
+    for (;;) {
+        FmtPart part;
+        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
+        if (*what != kFmtPartPending) return kSuccess;
+        status_t st;
+        if (plain_real(part) && whole_field(lub, w)) {
+            if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(w);
+            st = for__edit_real_field(plan, lub->rec_pos, w, &part);
+            lub->rec_pos += w;
+        } else {
+            st = cut_field(fs, &part, nullptr);
+        }
+        if (st != kSuccess) return st;
+        if (fs->repeat_left < 2) return kSuccess;
+        --fs->repeat_left;
+    }
+}
+
 constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record, transfer_run<put_field>};
-constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record, transfer_run<cut_field>};
+constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record, read_run};
 
 // ---------------------------------------------------------------- completion
 
