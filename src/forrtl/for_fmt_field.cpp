@@ -321,7 +321,39 @@ status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *wh
     }
 }
 
-constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record, transfer_run<put_field>};
+// WRITE's direct path. A real descriptor is prepared once for the run, and
+// REAL*8 and REAL*4 fields that fit the record go straight to the
+// conversion; every other field is put_field's.
+status_t write_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) {
+    RealOutputPlan plan;
+    if (!for__real_output_plan(fs, &plan)) return transfer_run<put_field>(fs, items, context, what);
+    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
+    Lub *lub = fs->lub;
+    const int32_t w = plan.w;
+    for (;;) {
+        FmtPart part;
+        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
+        if (*what != kFmtPartPending) return kSuccess;
+        status_t st;
+        if (plain_real(part) && w > 0 && fs->beyond == 0 && lub->rec_end - lub->rec_pos >= w) {
+            // What for__edit_output does: the field is placed also when it
+            // shows asterisks.
+            st = for__edit_real_output(plan, &part, lub->rec_pos);
+            if (st == kSuccess || st == kStatusConversionError) {
+                lub->rec_pos += w;
+                note_high_water(lub);
+            }
+        } else {
+            st = put_field(fs, &part, nullptr);
+        }
+        if (st == kStatusConversionError) fs->deferred_status = st;
+        else if (st != kSuccess) return st;
+        if (fs->repeat_left < 2) return kSuccess;
+        --fs->repeat_left;
+    }
+}
+
+constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record, write_run};
 constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record, read_run};
 
 // ---------------------------------------------------------------- completion

@@ -279,6 +279,9 @@ TEST(DirectPathWrite, RepeatedDescriptorsMeetEveryKindOfItem) {
         {"an array and items split over calls", "(3F5.1)", "d|A", {1, 2, 3, 4, 5}, 0, "  1.0  2.0  3.0\r\n  4.0  5.0\r\n"},
         {"a scale factor before the repeat", "(1P,2E10.2)", "dd", {1.5, -25}, 0, "  1.50E+00 -2.50E+01\r\n"},
         {"a field too narrow in the middle of a repeat", "(3F4.1)", "ddd", {1.5, 12345, 2.5}, 63, " 1.5**** 2.5\r\n"},
+        {"a sign mode before the repeat", "(SP,2F5.1)", "dd", {1, -2}, 0, " +1.0 -2.0\r\n"},
+        {"G under a repeat takes the form of each value", "(2G10.3)", "dd", {1.5, 1234567}, 0,
+         "  1.50     0.123E+07\r\n"},
         {"integers under a repeat", "(3I3)", "iii", {1, -2, 3}, 0, "  1 -2  3\r\n"},
         {"a type mismatch in the middle of a repeat", "(3F6.1)", "did", {1, 2, 3}, 61, ""},
     };
