@@ -22,7 +22,9 @@
 // part->address is ever written. For A the field may overlap the item.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "cvt/cvt_ieee.hpp"
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
 
@@ -42,6 +44,9 @@ inline constexpr uint32_t kLogicalConstant = 1u << 26;    // the value is a logi
 // descriptor fs->code.
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part);
 
+// "input conversion error".
+inline constexpr status_t kStatusInputConversion = severe(64);
+
 // A real descriptor prepared once for the fields of a run of its uses (the
 // direct path of formatted READ): the reader's options, the scale factor
 // and d do not change while one descriptor is in use.
@@ -58,6 +63,19 @@ bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan);
 // Edits a field of w characters into a part of type kTypeReal8 or
 // kTypeReal4 of its full length, exactly as for__edit_input does with the
 // descriptor the plan was made from.
-status_t for__edit_real_field(const RealInputPlan &plan, const char *field, int32_t w, const FmtPart *part);
+inline status_t for__edit_real_field(const RealInputPlan &plan, const char *field, int32_t w, const FmtPart *part) {
+    int32_t consumed = 0;
+    uint32_t st;
+    if (part->type_code == kTypeReal8) {
+        double value = 0.0;
+        st = cvt::ieee_t_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
+        std::memcpy(part->address, &value, sizeof value);
+    } else {
+        float value = 0.0f;
+        st = cvt::ieee_s_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
+        std::memcpy(part->address, &value, sizeof value);
+    }
+    return st == cvt::kReadOk ? kSuccess : kStatusInputConversion;
+}
 
 }  // namespace tvkrmd::rtl

@@ -131,13 +131,7 @@ status_t edit_radix(const FmtState *fs, const char *field, const FmtPart *part, 
 
 constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
 
-// D, E, F, EN and ES: the descriptors that edit only reals.
-constexpr uint64_t kRealCodes = code_bit(fc::kD) | code_bit(fc::kE) | code_bit(fc::kF) | code_bit(fc::kDwd) |
-                                code_bit(fc::kEwd) | code_bit(fc::kEwdEe) | code_bit(fc::kFwd) | code_bit(fc::kEN) |
-                                code_bit(fc::kENwd) | code_bit(fc::kENwdEe) | code_bit(fc::kES) |
-                                code_bit(fc::kESwd) | code_bit(fc::kESwdEe);
-
-bool is_real_code(uint8_t code) { return code < 64 && ((kRealCodes >> code) & 1); }
+bool is_real_code(uint8_t code) { return fmt_is_real_edit(code); }
 
 enum class RealKind { kNone, kSingle, kDouble };
 
@@ -171,10 +165,12 @@ uint32_t real_flags(const FmtState *fs) {
     uint32_t flags = CVT_IEEE_IN_ALWAYS;
     if (fs->flags & fmt::kBZ) flags |= CVT_IEEE_IN_BLANK_ZERO;
     if (fs->flags & fmt::kBN) flags |= CVT_IEEE_IN_SKIP_BLANKS;
-    uint32_t list_options = 0;
-    for (const Option &o : kOptions) list_options |= o.format_bit;
-    list_options &= ~(fmt::kBZ | fmt::kBN);
-    if ((fs->flags & list_options) == 0) return flags;
+    constexpr uint32_t kListOptions = [] {
+        uint32_t m = 0;
+        for (const Option &o : kOptions) m |= o.format_bit;
+        return m & ~(fmt::kBZ | fmt::kBN);
+    }();
+    if ((fs->flags & kListOptions) == 0) return flags;
     for (const Option &o : kOptions)
         if (fs->flags & o.format_bit) flags |= o.reader_bit;
     return flags;
@@ -231,21 +227,6 @@ bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan) {
     if (!is_real_code(fs->code) || fs->w == 0 || (fs->flags & fmt::kLogicalConstant)) return false;
     *plan = RealInputPlan{real_flags(fs), fs->scale, fs->d};
     return true;
-}
-
-status_t for__edit_real_field(const RealInputPlan &plan, const char *field, int32_t w, const FmtPart *part) {
-    int32_t consumed = 0;
-    uint32_t st;
-    if (part->type_code == kTypeReal8) {
-        double value = 0.0;
-        st = cvt::ieee_t_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
-        std::memcpy(part->address, &value, sizeof value);
-    } else {
-        float value = 0.0f;
-        st = cvt::ieee_s_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
-        std::memcpy(part->address, &value, sizeof value);
-    }
-    return st == cvt::kReadOk ? kSuccess : kConversionError;
 }
 
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part) {

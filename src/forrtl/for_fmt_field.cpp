@@ -296,10 +296,11 @@ bool plain_real(const FmtPart &part) {
 
 // READ's direct path. A real descriptor is prepared once for the run, and
 // REAL*8 and REAL*4 fields that lie whole in the record go straight to the
-// reader; every other field is cut_field's.
+// reader; every other field, and every other descriptor, is cut_field's.
 status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) {
     RealInputPlan plan;
-    if (!for__real_input_plan(fs, &plan)) return transfer_run<cut_field>(fs, items, context, what);
+    if (!fmt_is_real_edit(fs->code) || !for__real_input_plan(fs, &plan))
+        return transfer_run<cut_field>(fs, items, context, what);
     FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
     Lub *lub = fs->lub;
     const int32_t w = fs->w;
@@ -315,7 +316,8 @@ status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *wh
         } else {
             st = cut_field(fs, &part, nullptr);
         }
-        if (st != kSuccess) return st;
+        if (st == kStatusConversionError) fs->deferred_status = st;
+        else if (st != kSuccess) return st;
         if (fs->repeat_left < 2) return kSuccess;
         --fs->repeat_left;
     }
@@ -323,10 +325,11 @@ status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *wh
 
 // WRITE's direct path. A real descriptor is prepared once for the run, and
 // REAL*8 and REAL*4 fields that fit the record go straight to the
-// conversion; every other field is put_field's.
+// conversion; every other field, and every other descriptor, is put_field's.
 status_t write_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) {
     RealOutputPlan plan;
-    if (!for__real_output_plan(fs, &plan)) return transfer_run<put_field>(fs, items, context, what);
+    if (!fmt_is_real_edit(fs->code) || !for__real_output_plan(fs, &plan))
+        return transfer_run<put_field>(fs, items, context, what);
     FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
     Lub *lub = fs->lub;
     const int32_t w = plan.w;
