@@ -350,13 +350,24 @@ bool for__intrp_fmt_plain(FmtState *fs) {
         uint8_t *el = fs->pc;
         const FmtOpcodeInfo info = fmt_opcode_info(el[0]);
         const uint8_t code = info.code;
-        const bool full = info.layout >= kLayoutFull0 && info.layout <= kLayoutFull4;
-        if (full && el[1] != 0) return false;  // expressions
         if (!is_plain_code(code)) return false;
         if (code == fc::kFormatEnd && !fs->fmt_base) return false;
         Operands op;
-        const uint32_t size = load_operands(el, info.layout, &op);
-        if (size == 0) return false;
+        uint32_t size;
+        if (info.layout >= kLayoutFull0 && info.layout <= kLayoutFull4) {
+            // A full element: its operands by count, without load_operands'
+            // dispatch (the common form of compiled formats).
+            if (el[1] != 0) return false;  // expressions
+            const int count = info.layout - kLayoutFull0;
+            op.repeat = count >= 1 ? load_i32(el + 4) : 0;
+            op.w = count >= 2 ? load_i32(el + 8) : 0;
+            op.d = count >= 3 ? el[3] : 0;
+            op.e = count >= 4 ? el[2] : 0;
+            size = kFmtFullSize;
+        } else {
+            size = load_operands(el, info.layout, &op);
+            if (size == 0) return false;
+        }
         fs->code = code;
         fs->repeat_left = op.repeat;
         fs->w = op.w;
@@ -373,7 +384,7 @@ bool for__intrp_fmt_plain(FmtState *fs) {
         } else {
             // What execute does at a data edit descriptor.
             fs->flags |= fmt::kDataSeen;
-            if (code < 64 && ((kMinimumOne >> code) & 1)) fs->d = 1;
+            if ((kMinimumOne >> code) & 1) fs->d = 1;
             fs->pc = el + size;
         }
         fs->flags &= ~fmt::kCallItemsDone;
