@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fmt_support.hpp"
+#include "forrtl/fmt_compiled.hpp"
 
 namespace {
 
@@ -241,6 +242,34 @@ TEST(DirectPathRead, SizeAndEndOfRecordInTheMiddleOfARepeat) {
         ASSERT_EQ(for_read_seq_fmt(sb2, u.unit, 0, tail.d(), tail.a(), rest.compiled), 0);
         EXPECT_STREQ(after, s.after);
     }
+}
+
+// A repeat count taken from a variable format expression: (<N>F8.2) built
+// as compiled code lays it out, N read from the statement's expression
+// table each time the element executes (again at the reversion).
+TEST(DirectPathRead, RepeatFromAnExpressionRunsLikeAConstantOne) {
+    using rtl::FmtFullElement;
+    using rtl::FmtVfeElement;
+    namespace fc = rtl::fc;
+    std::vector<uint8_t> format(12 + 28 + 12);
+    const FmtFullElement start{fc::kFormatStart, 0, 0, 0, 0, 0}, end{fc::kFormatEnd, 0, 0, 0, 0, 0};
+    const FmtVfeElement repeated{{fc::kFwd, rtl::vfe::kRepeat, 0, 2, 1, 8},
+                                 {{0, rtl::vfe::kClassAddress, rtl::vfe::kTypeInteger4}, {}, {}, {}}};
+    std::memcpy(format.data(), &start, 12);
+    std::memcpy(format.data() + 12, &repeated, 28);
+    std::memcpy(format.data() + 40, &end, 12);
+    const char records[] = "     1.5     2.5     3.5     4.5     5.5     6.5";  // CHARACTER*24 R(2)
+    int32_t n = 2;
+    uintptr_t table[1] = {reinterpret_cast<uintptr_t>(&n)};
+    double v[3] = {kUnset, kUnset, kUnset};
+    CallBuilder call;
+    call.char_array(records, 48, 24);
+    for (double &x : v) call.ref(48, &x);
+    call.end();
+    uintptr_t sb[3] = {0, 0, reinterpret_cast<uintptr_t>(table)};
+    ASSERT_EQ(for_read_int_fmt(sb, 0, call.d(), call.a(), format.data()), 0);
+    EXPECT_EQ(std::vector<double>(v, v + 3), (std::vector<double>{1.5, 2.5, 4.5}))
+        << "two fields of the first record, then the list ends in the middle of the repeat on the second";
 }
 
 // ---------------------------------------------------------------- WRITE
