@@ -216,7 +216,14 @@ status_t for__edit_real_output(const RealOutputPlan &plan, const FmtPart *part, 
 status_t for__edit_output(FmtState *fs, const FmtPart *part) {
     if (fs->code == fc::kQ) return kSuccess;
     Lub *lub = fs->lub;
-    status_t s = for__edit_output_field(fs, part, lub->rec_pos);
+    status_t s;
+    if ((fs->code == fc::kIw || fs->code == fc::kIwm) && part->type_code == kTypeInt4 && part->length >= 4) {
+        // The most common integer field: edit_integer's signed path in line.
+        const uint32_t flags = sign_plus(fs) ? cvt::kOutPlusSign : 0;
+        s = status_of(cvt::integer_to_text(load<int32_t>(part->address), fs->w, fs->d, flags, lub->rec_pos));
+    } else {
+        s = for__edit_output_field(fs, part, lub->rec_pos);
+    }
     if (s != kSuccess && s != kEditConversionError) return s;
     lub->rec_pos += fs->w;
     const auto offset = static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
