@@ -23,7 +23,10 @@
 //
 // The statement supplies FmtOps (what happens at a data edit descriptor, a
 // literal, $ and a record boundary); the items come through an
-// FmtItemSource (FmtDescSource for descriptor streams).
+// FmtItemSource (FmtDescSource for descriptor streams). A statement over a
+// FmtDescSource may also supply FmtOps::run, its direct path: at a data edit
+// descriptor with its width it takes the parts of every use of the repeat
+// straight from the source, without a stop in the driver per part.
 //
 // Positioning (X, T, TL, TR) is done here on the LUB's rec_pos, rec_start
 // and rec_end. A READ is a statement whose lub->stmt_code is kStmtRead or
