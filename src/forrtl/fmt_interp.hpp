@@ -205,8 +205,15 @@ struct FmtOps {
     status_t (*run)(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) = nullptr;
 };
 
-// Clears the state for a new statement and stores the LUB and the format.
-void for__fmt_begin(FmtState *fs, Lub *lub, uint8_t *format, bool runtime_compiled);
+// Clears the state for a new statement and stores the LUB and the format
+// (in line: once per statement).
+inline void for__fmt_begin(FmtState *fs, Lub *lub, uint8_t *format, bool runtime_compiled) {
+    std::memset(static_cast<void *>(fs), 0, sizeof *fs);
+    fs->lub = lub;
+    fs->format = format;
+    fs->pc = format;
+    if (runtime_compiled) fs->flags |= fmt::kRuntimeCompiled;
+}
 // Releases a run-time compiled format (fmt::kRuntimeCompiled).
 void for__fmt_end(FmtState *fs);
 

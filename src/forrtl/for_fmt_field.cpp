@@ -455,7 +455,7 @@ void fmt_store_integer(void *address, int32_t type_code, int64_t value) {
     std::memcpy(address, bytes, static_cast<size_t>(size));
 }
 
-status_t fmt_unit_state(Lub *lub, FmtState **out) {
+status_t fmt_unit_state_first(Lub *lub, FmtState **out) {
     if (lub->unit_number == kUnitInternal) {
         *out = &static_cast<InternalFile *>(lub->int_desc)->fmt;
         return kSuccess;

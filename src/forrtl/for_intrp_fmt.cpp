@@ -296,14 +296,6 @@ status_t execute(FmtState *fs, uint8_t *el, uint32_t *size, const Operands &op, 
 
 }  // namespace
 
-void for__fmt_begin(FmtState *fs, Lub *lub, uint8_t *format, bool runtime_compiled) {
-    std::memset(static_cast<void *>(fs), 0, sizeof *fs);
-    fs->lub = lub;
-    fs->format = format;
-    fs->pc = format;
-    if (runtime_compiled) fs->flags |= fmt::kRuntimeCompiled;
-}
-
 void for__fmt_end(FmtState *fs) {
     if (fs->flags & fmt::kRuntimeCompiled) for__fmt_free(fs->format);
     fs->flags &= ~fmt::kRuntimeCompiled;
