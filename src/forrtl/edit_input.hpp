@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "cvt/cvt_ieee.hpp"
+#include "tvkrmd/cvt_ieee.h"
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
 
@@ -57,8 +58,22 @@ struct RealInputPlan {
 };
 
 // True, with *plan, when fs holds D, E, F, EN or ES with a nonzero width and
-// no list-directed logical constant is being read.
-bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan);
+// no list-directed logical constant is being read. Formatted input sets only
+// the blank mode, which is mapped in line; the list-directed options go
+// through for__real_input_options.
+uint32_t for__real_input_options(const FmtState *fs);
+
+inline bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan) {
+    constexpr uint32_t kListOptions =
+        fmt::kInOnlyE | fmt::kInNoTrailingSign | fmt::kInReportOverflow | fmt::kInScaleWithExp | fmt::kInReportUnderflow;
+    if (!fmt_is_real_edit(fs->code) || fs->w == 0 || (fs->flags & fmt::kLogicalConstant)) return false;
+    uint32_t flags = CVT_IEEE_IN_ALWAYS;
+    if (fs->flags & fmt::kBZ) flags |= CVT_IEEE_IN_BLANK_ZERO;
+    if (fs->flags & fmt::kBN) flags |= CVT_IEEE_IN_SKIP_BLANKS;
+    if (fs->flags & kListOptions) flags = for__real_input_options(fs);
+    *plan = RealInputPlan{flags, fs->scale, fs->d};
+    return true;
+}
 
 // Edits a field of w characters into a part of type kTypeReal8 or
 // kTypeReal4 of its full length, exactly as for__edit_input does with the

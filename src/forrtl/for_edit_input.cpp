@@ -223,11 +223,7 @@ status_t edit_general(const FmtState *fs, const char *field, const FmtPart *part
 
 }  // namespace
 
-bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan) {
-    if (!is_real_code(fs->code) || fs->w == 0 || (fs->flags & fmt::kLogicalConstant)) return false;
-    *plan = RealInputPlan{real_flags(fs), fs->scale, fs->d};
-    return true;
-}
+uint32_t for__real_input_options(const FmtState *fs) { return real_flags(fs); }
 
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part) {
     // The real descriptors first: they are the common case and one test.

@@ -299,7 +299,7 @@ bool plain_real(const FmtPart &part) {
 // reader; every other field, and every other descriptor, is cut_field's.
 status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) {
     RealInputPlan plan;
-    if (!fmt_is_real_edit(fs->code) || !for__real_input_plan(fs, &plan))
+    if (!for__real_input_plan(fs, &plan))
         return transfer_run<cut_field>(fs, items, context, what);
     FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
     Lub *lub = fs->lub;
