@@ -2,6 +2,9 @@
 // of the format walk (placing output fields, cutting input fields, literals,
 // $ and Q, record ends), completion and the error exit.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "forrtl/diags.hpp"
 #include "forrtl/edit_input.hpp"
@@ -284,10 +287,29 @@ status_t transfer_run(FmtState *fs, FmtItemSource *items, void *, int32_t *what)
     }
 }
 
+// Whether the n characters at p hold a comma. Fields of 16 characters or
+// more are tested 16 at a time in line, the last 16 overlapping the ones
+// before; shorter fields, and hosts without SSE2, ask memchr.
+bool has_comma(const char *p, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i commas = _mm_set1_epi8(',');
+        auto chunk_has = [&](const char *at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas)) != 0;
+        };
+        for (size_t at = 0; at + 16 < n; at += 16)
+            if (chunk_has(p + at)) return true;
+        return chunk_has(p + n - 16);
+    }
+#endif
+    return std::memchr(p, ',', n) != nullptr;
+}
+
 // The field at rec_pos has the whole width w in the record, without a
 // comma: cut_field would edit it in place.
 bool whole_field(const Lub *lub, int32_t w) {
-    return lub->rec_end - lub->rec_pos >= w && !std::memchr(lub->rec_pos, ',', static_cast<size_t>(w));
+    return lub->rec_end - lub->rec_pos >= w && !has_comma(lub->rec_pos, static_cast<size_t>(w));
 }
 
 bool plain_real(const FmtPart &part) {

@@ -190,6 +190,24 @@ TEST(DirectPathRead, RepeatedDescriptorsMeetEveryKindOfItem) {
     }
 }
 
+// Wide fields are searched for a comma in blocks: a comma anywhere in the
+// field, the first and last column included, ends it there.
+TEST(DirectPathRead, CommaAnywhereInAWideField) {
+    const int no_comma = -1;
+    for (int at : {0, 2, 8, 15, 16, 17, 19, no_comma}) {
+        // Field 1: "7." right-justified before the comma (or in all 20
+        // columns); field 2: 3.5 in its 20 columns.
+        std::string first = at == no_comma ? std::string(18, ' ') + "7." : at == 0 ? "," : std::string(at - 2, ' ') + "7.,";
+        const std::string record = first + std::string(17, ' ') + "3.5\r\n";
+        FileUnit u;
+        u.attach(record);
+        Format f("(2F20.2)");
+        Items items("dd");
+        EXPECT_EQ(read_items(u, ctl::kIostat, items, f), 0) << at;
+        EXPECT_EQ(items.values(), (std::vector<double>{at == 0 ? 0.0 : 7.0, 3.5})) << "comma at " << at;
+    }
+}
+
 // A READ that stops at the first repeat's end takes the next record in the
 // next statement; the repeat position does not survive the statement.
 TEST(DirectPathRead, EveryStatementStartsItsFormatAfresh) {
