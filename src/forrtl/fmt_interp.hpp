@@ -140,7 +140,14 @@ struct FmtDescSource {
     ElementWalk walk;
     bool have_item;
 };
-void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args);
+// The source's FmtItemSource functions (context left null).
+extern const FmtItemSource g_fmt_desc_source_ops;
+inline void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args) {
+    src->source = g_fmt_desc_source_ops;
+    src->source.context = src;
+    src->cursor = desc_cursor(desc, args);
+    src->have_item = false;
+}
 
 // The next part of a descriptor source, as its FmtItemSource::next gives it.
 // for__fmt_desc_next takes the most common item, a real, integer or logical

@@ -92,10 +92,6 @@ status_t skip_empty(FmtItemSource *src, int32_t *what) {
 
 }  // namespace
 
-void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args) {
-    src->source = FmtItemSource{src, next_part, peek, at_end, skip_empty};
-    src->cursor = desc_cursor(desc, args);
-    src->have_item = false;
-}
+const FmtItemSource g_fmt_desc_source_ops{nullptr, next_part, peek, at_end, skip_empty};
 
 }  // namespace tvkrmd::rtl
