@@ -36,12 +36,12 @@ struct Items {
     std::vector<int16_t> h;
     std::vector<int64_t> q;
     std::vector<char> c;
-    std::string spec;
+    std::string letters;
     std::vector<CallBuilder> calls;
 
-    explicit Items(const std::string &letters) : spec(letters) {
+    explicit Items(const std::string &item_letters) : letters(item_letters) {
         // Storage first: the builders keep addresses.
-        for (char l : spec) {
+        for (char l : letters) {
             switch (l) {
             case 'd': d.push_back(kUnset); break;
             case 'z': d.push_back(kUnset), d.push_back(kUnset); break;
@@ -57,7 +57,7 @@ struct Items {
         }
         calls.emplace_back();
         size_t nd = 0, nr = 0, ni = 0, nh = 0, nq = 0, na = 0, nc = 0;
-        for (char l : spec) {
+        for (char l : letters) {
             CallBuilder &b = calls.back();
             switch (l) {
             case 'd': b.ref(48, &d[nd++]); break;
@@ -81,7 +81,7 @@ struct Items {
     std::vector<double> values() const {
         std::vector<double> out;
         size_t nd = 0, nr = 0, ni = 0, nh = 0, nq = 0, na = 0;
-        for (char l : spec) {
+        for (char l : letters) {
             switch (l) {
             case 'd': out.push_back(d[nd++]); break;
             case 'z': out.push_back(d[nd]), out.push_back(d[nd + 1]), nd += 2; break;
@@ -303,7 +303,7 @@ struct WriteCase {
 
 void fill(Items &items, const std::vector<double> &values) {
     size_t k = 0, nd = 0, nr = 0, ni = 0, na = 0;
-    for (char l : items.spec) {
+    for (char l : items.letters) {
         switch (l) {
         case 'd': items.d[nd++] = values[k++]; break;
         case 'z': items.d[nd++] = values[k++], items.d[nd++] = values[k++]; break;
