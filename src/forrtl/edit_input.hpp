@@ -22,7 +22,10 @@
 // part->address is ever written. For A the field may overlap the item.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "cvt/cvt_ieee.hpp"
+#include "tvkrmd/cvt_ieee.h"
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
 
@@ -41,5 +44,53 @@ inline constexpr uint32_t kLogicalConstant = 1u << 26;    // the value is a logi
 // Edits the field (fs->w characters at `field`) into `part` with the
 // descriptor fs->code.
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part);
+
+// "input conversion error".
+inline constexpr status_t kStatusInputConversion = severe(64);
+
+// A real descriptor prepared once for the fields of a run of its uses (the
+// direct path of formatted READ): the reader's options, the scale factor
+// and d do not change while one descriptor is in use.
+struct RealInputPlan {
+    uint32_t flags;
+    int32_t scale;
+    int32_t d;
+};
+
+// True, with *plan, when fs holds D, E, F, EN or ES with a nonzero width and
+// no list-directed logical constant is being read. Formatted input sets only
+// the blank mode, which is mapped in line; the list-directed options go
+// through for__real_input_options.
+uint32_t for__real_input_options(const FmtState *fs);
+
+inline bool for__real_input_plan(const FmtState *fs, RealInputPlan *plan) {
+    constexpr uint32_t kListOptions =
+        fmt::kInOnlyE | fmt::kInNoTrailingSign | fmt::kInReportOverflow | fmt::kInScaleWithExp | fmt::kInReportUnderflow;
+    if (!fmt_is_real_edit(fs->code) || fs->w == 0 || (fs->flags & fmt::kLogicalConstant)) return false;
+    uint32_t flags = CVT_IEEE_IN_ALWAYS;
+    if (fs->flags & fmt::kBZ) flags |= CVT_IEEE_IN_BLANK_ZERO;
+    if (fs->flags & fmt::kBN) flags |= CVT_IEEE_IN_SKIP_BLANKS;
+    if (fs->flags & kListOptions) flags = for__real_input_options(fs);
+    *plan = RealInputPlan{flags, fs->scale, fs->d};
+    return true;
+}
+
+// Edits a field of w characters into a part of type kTypeReal8 or
+// kTypeReal4 of its full length, exactly as for__edit_input does with the
+// descriptor the plan was made from.
+inline status_t for__edit_real_field(const RealInputPlan &plan, const char *field, int32_t w, const FmtPart *part) {
+    int32_t consumed = 0;
+    uint32_t st;
+    if (part->type_code == kTypeReal8) {
+        double value = 0.0;
+        st = cvt::ieee_t_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
+        std::memcpy(part->address, &value, sizeof value);
+    } else {
+        float value = 0.0f;
+        st = cvt::ieee_s_read(field, w, plan.scale, plan.d, plan.flags, value, consumed);
+        std::memcpy(part->address, &value, sizeof value);
+    }
+    return st == cvt::kReadOk ? kSuccess : kStatusInputConversion;
+}
 
 }  // namespace tvkrmd::rtl

@@ -86,4 +86,25 @@ status_t for__edit_output_field(const FmtState *fs, const FmtPart *part, char *f
 // On any other status rec_pos, rec_hwm and the record are unchanged.
 status_t for__edit_output(FmtState *fs, const FmtPart *part);
 
+// A real descriptor prepared once for the fields of a run of its uses (the
+// direct path of formatted WRITE): the conversion's options, width, digits,
+// exponent digits and scale factor do not change while one descriptor is in
+// use.
+struct RealOutputPlan {
+    uint32_t flags;
+    int32_t w;
+    int32_t scale;
+    int32_t d;
+    int32_t e;
+    int32_t int_limit;
+};
+
+// True, with *plan, when fs holds D, E, F, EN or ES.
+bool for__real_output_plan(const FmtState *fs, RealOutputPlan *plan);
+
+// Writes the field of a part of type kTypeReal8 or kTypeReal4 at `field`
+// (plan.w columns), exactly as for__edit_output_field does with the
+// descriptor the plan was made from.
+status_t for__edit_real_output(const RealOutputPlan &plan, const FmtPart *part, char *field);
+
 }  // namespace tvkrmd::rtl

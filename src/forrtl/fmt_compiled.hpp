@@ -26,6 +26,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace tvkrmd::rtl {
 
@@ -87,6 +88,19 @@ inline constexpr uint8_t kLastFull = 51;
 inline constexpr uint8_t kFirstCompact = 53;
 inline constexpr uint8_t kLastCompact = 99;
 }  // namespace fc
+
+// D, E, F, EN and ES (with and without their operands): the descriptors
+// that edit only reals. One bit test, for the hot paths.
+constexpr bool fmt_is_real_edit(uint8_t code) {
+    constexpr uint64_t kRealEdits = [] {
+        uint64_t m = 0;
+        for (uint8_t c : {fc::kD, fc::kE, fc::kF, fc::kDwd, fc::kEwd, fc::kEwdEe, fc::kFwd, fc::kEN, fc::kENwd,
+                          fc::kENwdEe, fc::kES, fc::kESwd, fc::kESwdEe})
+            m |= uint64_t{1} << c;
+        return m;
+    }();
+    return code < 64 && ((kRealEdits >> code) & 1);
+}
 
 // Expression mask bits (byte 1 of a full element).
 namespace vfe {

@@ -23,7 +23,10 @@
 //
 // The statement supplies FmtOps (what happens at a data edit descriptor, a
 // literal, $ and a record boundary); the items come through an
-// FmtItemSource (FmtDescSource for descriptor streams).
+// FmtItemSource (FmtDescSource for descriptor streams). A statement over a
+// FmtDescSource may also supply FmtOps::run, its direct path: at a data edit
+// descriptor with its width it takes the parts of every use of the repeat
+// straight from the source, without a stop in the driver per part.
 //
 // Positioning (X, T, TL, TR) is done here on the LUB's rec_pos, rec_start
 // and rec_end. A READ is a statement whose lub->stmt_code is kStmtRead or
@@ -33,6 +36,7 @@
 // held in FmtState::beyond with rec_pos = rec_end.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "forrtl/desc_item.hpp"
 #include "forrtl/fmt_compiled.hpp"
@@ -136,7 +140,43 @@ struct FmtDescSource {
     ElementWalk walk;
     bool have_item;
 };
-void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args);
+// The source's FmtItemSource functions (context left null).
+extern const FmtItemSource g_fmt_desc_source_ops;
+inline void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args) {
+    src->source = g_fmt_desc_source_ops;
+    src->source.context = src;
+    src->cursor = desc_cursor(desc, args);
+    src->have_item = false;
+}
+
+// The next part of a descriptor source, as its FmtItemSource::next gives it.
+// for__fmt_desc_next takes the most common item, a real, integer or logical
+// scalar by address, straight from the streams (no item record is kept: the
+// source then has no parts left, as after such a scalar's one part); every
+// other item, and the terminators, go through for__fmt_desc_next_item.
+status_t for__fmt_desc_next_item(FmtDescSource *src, FmtPart *part, int32_t *what);
+
+static_assert(sizeof(uintptr_t) == 8, "an address takes two argument words");
+
+inline status_t for__fmt_desc_next(FmtDescSource *src, FmtPart *part, int32_t *what) {
+    if (src->have_item && walk_parts_left(src->walk) > 0) return for__fmt_desc_next_item(src, part, what);
+    const int32_t type = src->cursor.desc[0];
+    const int32_t item_class = src->cursor.desc[1];
+    if ((item_class != kItemRef && item_class != kItemRefAlt) || !type_code_valid(type))
+        return for__fmt_desc_next_item(src, part, what);
+    const TypeInfo &info = type_info(type);
+    if (info.size <= 0 || info.family == kFamilyComplex) return for__fmt_desc_next_item(src, part, what);
+    uint32_t half[2];
+    std::memcpy(half, src->cursor.args, sizeof half);
+    part->address = reinterpret_cast<void *>(static_cast<uintptr_t>(half[0]) | (static_cast<uintptr_t>(half[1]) << 32));
+    part->type_code = type;
+    part->length = info.size;
+    src->cursor.args += 2;
+    src->cursor.desc += 2;
+    src->have_item = false;
+    *what = kFmtPartPending;
+    return kSuccess;
+}
 
 // Why a record ends (FmtOps::next_record).
 enum FmtRecordCause : int32_t { kFmtRecordSlash = 0, kFmtRecordReversion = 1 };
@@ -157,10 +197,30 @@ struct FmtOps {
     // it and lay out the next; input: read the next). Called once per record
     // for r/ and at reversion.
     status_t (*next_record)(FmtState *fs, FmtRecordCause cause, void *context);
+    // Optional: the direct path of a data edit descriptor. The driver calls
+    // it instead of next + transfer when it stops at a data edit descriptor
+    // that has its width (not Q, not a width chosen by the item's type)
+    // under strict type matching; `items` is then a FmtDescSource. It
+    // transfers the parts of the current use and, while repeat_left is at
+    // least 2, of the next uses of the same descriptor (decrementing
+    // repeat_left for each), exactly as the general loop would, and stops
+    // where that loop would need more than this descriptor: *what is
+    // kFmtPartPending when the uses it could make are done (repeat_left as
+    // the loop leaves it), or, for the use that found no part, kFmtCallEnd
+    // or kFmtListEnd as items->next reported it. A nonzero status ends the
+    // statement; "output conversion error" is kept in deferred_status.
+    status_t (*run)(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) = nullptr;
 };
 
-// Clears the state for a new statement and stores the LUB and the format.
-void for__fmt_begin(FmtState *fs, Lub *lub, uint8_t *format, bool runtime_compiled);
+// Clears the state for a new statement and stores the LUB and the format
+// (in line: once per statement).
+inline void for__fmt_begin(FmtState *fs, Lub *lub, uint8_t *format, bool runtime_compiled) {
+    std::memset(static_cast<void *>(fs), 0, sizeof *fs);
+    fs->lub = lub;
+    fs->format = format;
+    fs->pc = format;
+    if (runtime_compiled) fs->flags |= fmt::kRuntimeCompiled;
+}
 // Releases a run-time compiled format (fmt::kRuntimeCompiled).
 void for__fmt_end(FmtState *fs);
 

@@ -58,10 +58,17 @@ inline void set_fmt_stmt_state(StmtWork *work, FmtState *fs) { work->family_a[2]
 // the record being replaced.
 inline uintptr_t &fmt_rewrite_lengths(StmtWork *work) { return work->family_b[0]; }
 
-// The format state of an external unit, allocated at its first formatted
-// statement when the connection did not provide one (kept in int_desc; CLOSE
-// frees it).
-status_t fmt_unit_state(Lub *lub, FmtState **fs);
+// The format state of the unit: an internal file's own; for an external
+// unit, allocated at its first formatted statement when the connection did
+// not provide one (kept in int_desc; CLOSE frees it). fmt_unit_state takes
+// an external unit's existing state in line and leaves every other case to
+// fmt_unit_state_first.
+status_t fmt_unit_state_first(Lub *lub, FmtState **fs);
+inline status_t fmt_unit_state(Lub *lub, FmtState **fs) {
+    if (lub->unit_number == kUnitInternal || !lub->int_desc) return fmt_unit_state_first(lub, fs);
+    *fs = static_cast<FmtState *>(lub->int_desc);
+    return kSuccess;
+}
 
 // Prologue steps shared by every family once the unit is held: records the
 // family, compiles a run-time format (ctl bit 3) and starts the format

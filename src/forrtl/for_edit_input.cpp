@@ -129,11 +129,20 @@ status_t edit_radix(const FmtState *fs, const char *field, const FmtPart *part, 
 
 // ---- D, E, F, EN, ES, G on reals -------------------------------------------
 
+constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
+
+bool is_real_code(uint8_t code) { return fmt_is_real_edit(code); }
+
 enum class RealKind { kNone, kSingle, kDouble };
 
+constexpr uint64_t type_bit(int32_t t) { return uint64_t{1} << t; }
+constexpr uint64_t kSingleTypes = type_bit(26) | type_bit(27) | type_bit(28) | type_bit(29) | type_bit(30);
+constexpr uint64_t kDoubleTypes = type_bit(40) | type_bit(41) | type_bit(44) | type_bit(48) | type_bit(49);
+
 RealKind real_kind(int32_t t) {
-    if (t >= 26 && t <= 30) return RealKind::kSingle;
-    if (t == 40 || t == 41 || t == 44 || t == 48 || t == 49) return RealKind::kDouble;
+    if (t < 0 || t >= 64) return RealKind::kNone;
+    if ((kDoubleTypes >> t) & 1) return RealKind::kDouble;
+    if ((kSingleTypes >> t) & 1) return RealKind::kSingle;
     return RealKind::kNone;
 }
 
@@ -152,10 +161,16 @@ uint32_t real_flags(const FmtState *fs) {
         {fmt::kInScaleWithExp, CVT_IEEE_IN_SCALE_WITH_EXP},
         {fmt::kInReportUnderflow, CVT_IEEE_IN_REPORT_UNDERFLOW},
     };
+    // Formatted input sets only the blank mode: that case is decided first.
     uint32_t flags = CVT_IEEE_IN_ALWAYS;
-    uint32_t any_option = 0;
-    for (const Option &o : kOptions) any_option |= o.format_bit;
-    if ((fs->flags & any_option) == 0) return flags;
+    if (fs->flags & fmt::kBZ) flags |= CVT_IEEE_IN_BLANK_ZERO;
+    if (fs->flags & fmt::kBN) flags |= CVT_IEEE_IN_SKIP_BLANKS;
+    constexpr uint32_t kListOptions = [] {
+        uint32_t m = 0;
+        for (const Option &o : kOptions) m |= o.format_bit;
+        return m & ~(fmt::kBZ | fmt::kBN);
+    }();
+    if ((fs->flags & kListOptions) == 0) return flags;
     for (const Option &o : kOptions)
         if (fs->flags & o.format_bit) flags |= o.reader_bit;
     return flags;
@@ -208,7 +223,21 @@ status_t edit_general(const FmtState *fs, const char *field, const FmtPart *part
 
 }  // namespace
 
+uint32_t for__real_input_options(const FmtState *fs) { return real_flags(fs); }
+
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part) {
+    // The real descriptors first: they are the common case and one test.
+    if (is_real_code(fs->code)) {
+        // A REAL*8 part: edit_real's double path without its dispatch.
+        if (part->type_code == kTypeReal8 && part->length >= 8 && fs->w != 0 && !(fs->flags & fmt::kLogicalConstant)) {
+            double value = 0.0;
+            int32_t consumed = 0;
+            const uint32_t st = cvt::ieee_t_read(field, fs->w, fs->scale, fs->d, real_flags(fs), value, consumed);
+            std::memcpy(part->address, &value, sizeof value);
+            return st == cvt::kReadOk ? kSuccess : kConversionError;
+        }
+        return edit_real(fs, field, part);
+    }
     switch (fs->code) {
     case fc::kA: case fc::kLiteral: case fc::kAw:
         return edit_character(fs, field, part);

@@ -183,10 +183,47 @@ status_t for__edit_output_field(const FmtState *fs, const FmtPart *part, char *f
     }
 }
 
+bool for__real_output_plan(const FmtState *fs, RealOutputPlan *plan) {
+    uint32_t flags;
+    int32_t int_limit = 0;
+    switch (fs->code) {
+    case fc::kD: case fc::kDwd: flags = CVT_IEEE_OUT_E | CVT_IEEE_OUT_LETTER_D; break;
+    case fc::kE: case fc::kEwd: flags = CVT_IEEE_OUT_E; break;
+    case fc::kEwdEe: flags = CVT_IEEE_OUT_E | CVT_IEEE_OUT_EXP_DIGITS; break;
+    case fc::kF: case fc::kFwd:
+        flags = CVT_IEEE_OUT_F | minimal_flag(fs);
+        int_limit = fs->w;
+        break;
+    case fc::kEN: case fc::kENwd: flags = CVT_IEEE_OUT_EN; break;
+    case fc::kENwdEe: flags = CVT_IEEE_OUT_EN | CVT_IEEE_OUT_EXP_DIGITS; break;
+    case fc::kES: case fc::kESwd: flags = CVT_IEEE_OUT_ES; break;
+    case fc::kESwdEe: flags = CVT_IEEE_OUT_ES | CVT_IEEE_OUT_EXP_DIGITS; break;
+    default: return false;
+    }
+    if (sign_plus(fs)) flags |= CVT_IEEE_OUT_PLUS;
+    *plan = RealOutputPlan{flags, fs->w, fs->scale, fs->d, fs->e, int_limit};
+    return true;
+}
+
+status_t for__edit_real_output(const RealOutputPlan &plan, const FmtPart *part, char *field) {
+    if (part->type_code == kTypeReal8)
+        return status_of(cvt::ieee_t_to_field(load<double>(part->address), plan.w, plan.scale, plan.d, plan.int_limit,
+                                              plan.e, plan.flags, field));
+    return status_of(cvt::ieee_s_to_field(load<float>(part->address), plan.w, plan.scale, plan.d, plan.int_limit,
+                                          plan.e, plan.flags, field));
+}
+
 status_t for__edit_output(FmtState *fs, const FmtPart *part) {
     if (fs->code == fc::kQ) return kSuccess;
     Lub *lub = fs->lub;
-    status_t s = for__edit_output_field(fs, part, lub->rec_pos);
+    status_t s;
+    if ((fs->code == fc::kIw || fs->code == fc::kIwm) && part->type_code == kTypeInt4 && part->length >= 4) {
+        // The most common integer field: edit_integer's signed path in line.
+        const uint32_t flags = sign_plus(fs) ? cvt::kOutPlusSign : 0;
+        s = status_of(cvt::integer_to_text(load<int32_t>(part->address), fs->w, fs->d, flags, lub->rec_pos));
+    } else {
+        s = for__edit_output_field(fs, part, lub->rec_pos);
+    }
     if (s != kSuccess && s != kEditConversionError) return s;
     lub->rec_pos += fs->w;
     const auto offset = static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);

@@ -70,13 +70,18 @@ bool is_integer_edit(uint8_t code) {
     return code == fc::kI || code == fc::kL || code == fc::kIw || code == fc::kIwm || code == fc::kLw;
 }
 
-bool needs_width(uint8_t code) {
-    return (code >= fc::kA && code <= fc::kZ) || code == fc::kB || code == fc::kEN || code == fc::kES;
+// Sets of effective codes (all below 64) as bit masks: one test per part.
+constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
+constexpr uint64_t code_range(uint8_t first, uint8_t last) {
+    return (last >= 63 ? ~uint64_t{0} : (code_bit(last) << 1) - 1) & ~(code_bit(first) - 1);
 }
+constexpr uint64_t kNeedsWidth =
+    code_range(fc::kA, fc::kZ) | code_bit(fc::kB) | code_bit(fc::kEN) | code_bit(fc::kES);
+constexpr uint64_t kDataCodes = code_range(fc::kA, fc::kZ) | code_range(fc::kAw, fc::kESwdEe);
+static_assert(fc::kESwdEe < 64 && fc::kQ < 64, "codes fit the masks");
 
-bool is_data_code(uint8_t code) {
-    return (code >= fc::kA && code <= fc::kZ) || (code >= fc::kAw && code <= fc::kESwdEe);
-}
+bool needs_width(uint8_t code) { return code < 64 && (kNeedsWidth >> code) & 1; }
+bool is_data_code(uint8_t code) { return code < 64 && (kDataCodes >> code) & 1; }
 
 void set_ahead_flags(FmtState *fs, int32_t ahead) {
     fs->flags &= ~(fmt::kCallItemsDone | fmt::kListDone);
@@ -182,6 +187,26 @@ status_t at_data(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *ne
     return s;
 }
 
+// A data edit descriptor on the statement's direct path; `what` as at_data
+// acts on the use that found no part.
+status_t at_data_run(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *next) {
+    *next = Next::kContinue;
+    int32_t what = kFmtPartPending;
+    status_t s = ops->run(fs, items, ops->context, &what);
+    if (s != kSuccess) return s;
+    if (what == kFmtCallEnd) {
+        fs->repeat_left = fs->repeat_left < 1 ? 2 : fs->repeat_left + 1;
+        *next = Next::kReturn;
+    } else if (what == kFmtListEnd) {
+        *next = Next::kComplete;
+    }
+    return kSuccess;
+}
+
+bool takes_run(const FmtState *fs, const FmtOps *ops) {
+    return ops->run && !needs_width(fs->code) && !(fs->lub->flags2 & f2::kRelaxedTypes);
+}
+
 status_t act_on_stop(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *next) {
     *next = Next::kContinue;
     switch (fs->code) {
@@ -244,20 +269,24 @@ status_t for__fmt_default_width(FmtState *fs, const FmtPart *part, bool input) {
 status_t for__fmt_xmit(FmtState *fs, const FmtOps *ops, FmtItemSource *items, bool *complete) {
     *complete = false;
     for (;;) {
-        if (fs->vfe_waiting || fs->repeat_left < 2) {
-            if (fs->vfe_waiting || !for__intrp_fmt_plain(fs)) {
-                set_ahead_flags(fs, items->peek(items));
-                fs->vfe_waiting = 0;
-                status_t s = for__intrp_fmt(fs);
-                if (s != kSuccess) return s;
-                // An element holding expressions waits for the next call.
-                if (fs->vfe_waiting) return kSuccess;
-            }
-        } else {
+        // The next use of a repeated descriptor needs nothing of the
+        // interpreter: the repeat count is kept in the state across calls.
+        if (fs->repeat_left >= 2 && !fs->vfe_waiting) {
             --fs->repeat_left;
+        } else if (fs->vfe_waiting || !for__intrp_fmt_plain(fs)) {
+            set_ahead_flags(fs, items->peek(items));
+            fs->vfe_waiting = 0;
+            status_t s = for__intrp_fmt(fs);
+            if (s != kSuccess) return s;
+            // An element holding expressions waits for the next call.
+            if (fs->vfe_waiting) return kSuccess;
         }
         Next next;
-        status_t s = act_on_stop(fs, ops, items, &next);
+        // Data edit descriptors first: they are most of the stops.
+        status_t s;
+        if (!is_data_code(fs->code)) s = act_on_stop(fs, ops, items, &next);
+        else if (takes_run(fs, ops)) s = at_data_run(fs, ops, items, &next);
+        else s = at_data(fs, ops, items, &next);
         if (s != kSuccess) return s;
         if (next == Next::kReturn) return kSuccess;
         if (next == Next::kComplete) {

@@ -2,6 +2,9 @@
 // of the format walk (placing output fields, cutting input fields, literals,
 // $ and Q, record ends), completion and the error exit.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "forrtl/diags.hpp"
 #include "forrtl/edit_input.hpp"
@@ -17,6 +20,7 @@ namespace tvkrmd::rtl {
 namespace {
 
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
+constexpr status_t kStatusConversionError = error_status(63);
 
 StmtWork *work_of(const FmtState *fs) { return stmt_work(fs->lub); }
 uint8_t family_of(const FmtState *fs) { return static_cast<uint8_t>(fmt_stmt_family(work_of(fs))); }
@@ -171,25 +175,14 @@ status_t put_count(const FmtPart *part, int64_t value) {
     return kSuccess;
 }
 
-status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
+// A field that the record (or the line) ends inside: padded with blanks
+// when the statement pads, else shorter than its width or an error.
+status_t cut_short_field(FmtState *fs, const FmtPart *part, int64_t found) {
     Lub *lub = fs->lub;
-    if (fs->code == fc::kQ) return put_count(part, available(lub));
     const int32_t w = fs->w;
-    const bool is_a = fs->code == fc::kA || fs->code == fc::kAw;
-    int64_t found = available(lub);
-    if (found > w) found = w;
-    bool comma = false;
-    if (!is_a && found > 0) {
-        // A comma ends a numeric or logical field early and is consumed.
-        if (const void *at = std::memchr(lub->rec_pos, ',', static_cast<size_t>(found))) {
-            found = static_cast<const char *>(at) - lub->rec_pos;
-            comma = true;
-        }
-    }
-    const bool ran_out = !comma && found < w;
-    const bool padded = ran_out && (lub->flags2 & f2::kPadThisStatement);
+    const bool padded = (lub->flags2 & f2::kPadThisStatement) != 0;
     const bool non_advancing = (fmt_stmt_bits(stmt_work(lub)) & fsb::kNonAdvancing) != 0;
-    if (ran_out && !padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecord : kStatusTooMuchData;
+    if (!padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecord : kStatusTooMuchData;
 
     PaddedField pad;
     const char *field = lub->rec_pos;
@@ -200,17 +193,43 @@ status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
         field = pad.text;
         length = w;
     }
-    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(found + (comma ? 1 : 0));
+    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(found);
     fs->w = length;
     status_t st = for__edit_input(fs, field, part);
     fs->w = w;
-    lub->rec_pos += found + (comma ? 1 : 0);
+    lub->rec_pos += found;
     // A without width outside standard-conforming mode moves by the element
     // length even where the record is shorter.
     if (fs->code == fc::kA && !padded && !standard_mode(lub) && found < part->length)
         fs->beyond += static_cast<uint32_t>(part->length - found);
     if (st != kSuccess) return st;
-    return ran_out && non_advancing ? kStatusEndOfRecord : kSuccess;
+    return non_advancing ? kStatusEndOfRecord : kSuccess;
+}
+
+status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
+    Lub *lub = fs->lub;
+    if (fs->code == fc::kQ) return put_count(part, available(lub));
+    const int32_t w = fs->w;
+    int64_t found = available(lub);
+    if (found > w) found = w;
+    if (found > 0 && fs->code != fc::kA && fs->code != fc::kAw) {
+        // A comma ends a numeric or logical field early and is consumed.
+        if (const void *at = std::memchr(lub->rec_pos, ',', static_cast<size_t>(found))) {
+            found = static_cast<const char *>(at) - lub->rec_pos;
+            if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(found + 1);
+            fs->w = static_cast<int32_t>(found);
+            status_t st = for__edit_input(fs, lub->rec_pos, part);
+            fs->w = w;
+            lub->rec_pos += found + 1;
+            return st;
+        }
+    }
+    if (found < w) return cut_short_field(fs, part, found);
+    // The whole width lies in the record: the field is edited in place.
+    if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(w);
+    status_t st = for__edit_input(fs, lub->rec_pos, part);
+    lub->rec_pos += w;
+    return st;
 }
 
 // A literal in input: the record's next w characters replace its text.
@@ -250,8 +269,117 @@ status_t get_next_record(FmtState *fs, FmtRecordCause, void *) {
     }
 }
 
-constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record};
-constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record};
+// The direct path (FmtOps::run): parts taken straight from the call's
+// descriptor source and handed to the field routine, for as many uses of the
+// descriptor as its repeat count and the call's items allow.
+template <status_t (*Transfer)(FmtState *, const FmtPart *, void *)>
+status_t transfer_run(FmtState *fs, FmtItemSource *items, void *, int32_t *what) {
+    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
+    for (;;) {
+        FmtPart part;
+        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
+        if (*what != kFmtPartPending) return kSuccess;
+        status_t st = Transfer(fs, &part, nullptr);
+        if (st == kStatusConversionError) fs->deferred_status = st;
+        else if (st != kSuccess) return st;
+        if (fs->repeat_left < 2) return kSuccess;
+        --fs->repeat_left;
+    }
+}
+
+// Whether the n characters at p hold a comma. Fields of 16 characters or
+// more are tested 16 at a time in line, the last 16 overlapping the ones
+// before; shorter fields, and hosts without SSE2, ask memchr.
+bool has_comma(const char *p, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i commas = _mm_set1_epi8(',');
+        auto chunk_has = [&](const char *at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas)) != 0;
+        };
+        for (size_t at = 0; at + 16 < n; at += 16)
+            if (chunk_has(p + at)) return true;
+        return chunk_has(p + n - 16);
+    }
+#endif
+    return std::memchr(p, ',', n) != nullptr;
+}
+
+// The field at rec_pos has the whole width w in the record, without a
+// comma: cut_field would edit it in place.
+bool whole_field(const Lub *lub, int32_t w) {
+    return lub->rec_end - lub->rec_pos >= w && !has_comma(lub->rec_pos, static_cast<size_t>(w));
+}
+
+bool plain_real(const FmtPart &part) {
+    return (part.type_code == kTypeReal8 && part.length >= 8) || (part.type_code == kTypeReal4 && part.length >= 4);
+}
+
+// READ's direct path. A real descriptor is prepared once for the run, and
+// REAL*8 and REAL*4 fields that lie whole in the record go straight to the
+// reader; every other field, and every other descriptor, is cut_field's.
+status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) {
+    RealInputPlan plan;
+    if (!for__real_input_plan(fs, &plan))
+        return transfer_run<cut_field>(fs, items, context, what);
+    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
+    Lub *lub = fs->lub;
+    const int32_t w = fs->w;
+    for (;;) {
+        FmtPart part;
+        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
+        if (*what != kFmtPartPending) return kSuccess;
+        status_t st;
+        if (plain_real(part) && whole_field(lub, w)) {
+            if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(w);
+            st = for__edit_real_field(plan, lub->rec_pos, w, &part);
+            lub->rec_pos += w;
+        } else {
+            st = cut_field(fs, &part, nullptr);
+        }
+        if (st == kStatusConversionError) fs->deferred_status = st;
+        else if (st != kSuccess) return st;
+        if (fs->repeat_left < 2) return kSuccess;
+        --fs->repeat_left;
+    }
+}
+
+// WRITE's direct path. A real descriptor is prepared once for the run, and
+// REAL*8 and REAL*4 fields that fit the record go straight to the
+// conversion; every other field, and every other descriptor, is put_field's.
+status_t write_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *what) {
+    RealOutputPlan plan;
+    if (!fmt_is_real_edit(fs->code) || !for__real_output_plan(fs, &plan))
+        return transfer_run<put_field>(fs, items, context, what);
+    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
+    Lub *lub = fs->lub;
+    const int32_t w = plan.w;
+    for (;;) {
+        FmtPart part;
+        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
+        if (*what != kFmtPartPending) return kSuccess;
+        status_t st;
+        if (plain_real(part) && w > 0 && fs->beyond == 0 && lub->rec_end - lub->rec_pos >= w) {
+            // What for__edit_output does: the field is placed also when it
+            // shows asterisks.
+            st = for__edit_real_output(plan, &part, lub->rec_pos);
+            if (st == kSuccess || st == kStatusConversionError) {
+                lub->rec_pos += w;
+                note_high_water(lub);
+            }
+        } else {
+            st = put_field(fs, &part, nullptr);
+        }
+        if (st == kStatusConversionError) fs->deferred_status = st;
+        else if (st != kSuccess) return st;
+        if (fs->repeat_left < 2) return kSuccess;
+        --fs->repeat_left;
+    }
+}
+
+constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record, write_run};
+constexpr FmtOps kInputOps{nullptr, true, cut_field, get_control, get_next_record, read_run};
 
 // ---------------------------------------------------------------- completion
 
@@ -349,7 +477,7 @@ void fmt_store_integer(void *address, int32_t type_code, int64_t value) {
     std::memcpy(address, bytes, static_cast<size_t>(size));
 }
 
-status_t fmt_unit_state(Lub *lub, FmtState **out) {
+status_t fmt_unit_state_first(Lub *lub, FmtState **out) {
     if (lub->unit_number == kUnitInternal) {
         *out = &static_cast<InternalFile *>(lub->int_desc)->fmt;
         return kSuccess;

@@ -23,7 +23,13 @@ bool is_terminator(int32_t type_code) { return type_ends_call(type_code) || type
 bool has_parts(const FmtDescSource &s) { return s.have_item && (s.walk.left > 0 || s.walk.part_pending); }
 
 status_t next_part(FmtItemSource *src, FmtPart *part, int32_t *what) {
-    FmtDescSource &s = self(src);
+    return for__fmt_desc_next(&self(src), part, what);
+}
+
+}  // namespace
+
+status_t for__fmt_desc_next_item(FmtDescSource *src, FmtPart *part, int32_t *what) {
+    FmtDescSource &s = *src;
     if (!has_parts(s)) {
         s.have_item = false;
         for (;;) {
@@ -48,6 +54,8 @@ status_t next_part(FmtItemSource *src, FmtPart *part, int32_t *what) {
     *what = kFmtPartPending;
     return kSuccess;
 }
+
+namespace {
 
 int32_t peek(FmtItemSource *src) {
     FmtDescSource &s = self(src);
@@ -92,10 +100,6 @@ status_t skip_empty(FmtItemSource *src, int32_t *what) {
 
 }  // namespace
 
-void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, const uint32_t *args) {
-    src->source = FmtItemSource{src, next_part, peek, at_end, skip_empty};
-    src->cursor = desc_cursor(desc, args);
-    src->have_item = false;
-}
+const FmtItemSource g_fmt_desc_source_ops{nullptr, next_part, peek, at_end, skip_empty};
 
 }  // namespace tvkrmd::rtl

@@ -45,6 +45,21 @@ bool is_data_code(uint8_t code) {
     return (code >= fc::kA && code <= fc::kZ) || (code >= fc::kAw && code <= fc::kESwdEe);
 }
 
+constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
+// The format start and end and the data edit descriptors: what the plain
+// interpreter runs.
+constexpr uint64_t kPlainCodes = [] {
+    uint64_t m = code_bit(fc::kFormatStart) | code_bit(fc::kFormatEnd);
+    for (uint8_t c = fc::kA; c <= fc::kZ; ++c) m |= code_bit(c);
+    for (uint8_t c = fc::kAw; c <= fc::kESwdEe; ++c) m |= code_bit(c);
+    return m;
+}();
+// Data edit descriptors that carry no m: their minimum digits (d) are 1.
+constexpr uint64_t kMinimumOne = code_bit(fc::kI) | code_bit(fc::kL) | code_bit(fc::kO) | code_bit(fc::kZ) |
+                                 code_bit(fc::kIw) | code_bit(fc::kOw) | code_bit(fc::kZw) | code_bit(fc::kB) |
+                                 code_bit(fc::kBw);
+bool is_plain_code(uint8_t code) { return code < 64 && ((kPlainCodes >> code) & 1); }
+
 bool is_input(const Lub *lub) { return lub->stmt_code == kStmtRead || lub->stmt_code == kStmtCharRead; }
 
 // Loads the operands of the element at `el`; returns its size, 0 for an
@@ -273,27 +288,13 @@ status_t execute(FmtState *fs, uint8_t *el, uint32_t *size, const Operands &op, 
     default:
         if (!is_data_code(fs->code)) return kSyntaxError;
         fs->flags |= fmt::kDataSeen;
-        switch (fs->code) {
-        case fc::kI: case fc::kL: case fc::kO: case fc::kZ: case fc::kIw: case fc::kOw: case fc::kZw:
-        case fc::kB: case fc::kBw:
-            fs->d = 1;
-            break;
-        default: break;
-        }
+        if ((kMinimumOne >> fs->code) & 1) fs->d = 1;
         *step = Step::kStop;
         return kSuccess;
     }
 }
 
 }  // namespace
-
-void for__fmt_begin(FmtState *fs, Lub *lub, uint8_t *format, bool runtime_compiled) {
-    std::memset(static_cast<void *>(fs), 0, sizeof *fs);
-    fs->lub = lub;
-    fs->format = format;
-    fs->pc = format;
-    if (runtime_compiled) fs->flags |= fmt::kRuntimeCompiled;
-}
 
 void for__fmt_end(FmtState *fs) {
     if (fs->flags & fmt::kRuntimeCompiled) for__fmt_free(fs->format);
@@ -340,31 +341,42 @@ bool for__intrp_fmt_plain(FmtState *fs) {
     for (;;) {
         uint8_t *el = fs->pc;
         const FmtOpcodeInfo info = fmt_opcode_info(el[0]);
-        const bool full = info.layout >= kLayoutFull0 && info.layout <= kLayoutFull4;
-        if (full && el[1] != 0) return false;  // expressions
-        const bool start = info.code == fc::kFormatStart, end = info.code == fc::kFormatEnd;
-        if (!start && !end && !is_data_code(info.code)) return false;
-        if (end && !fs->fmt_base) return false;
+        const uint8_t code = info.code;
+        if (!is_plain_code(code)) return false;
+        if (code == fc::kFormatEnd && !fs->fmt_base) return false;
         Operands op;
-        const uint32_t size = load_operands(el, info.layout, &op);
-        if (size == 0) return false;
-        fs->code = info.code;
+        uint32_t size;
+        if (info.layout >= kLayoutFull0 && info.layout <= kLayoutFull4) {
+            // A full element: its operands by count, without load_operands'
+            // dispatch (the common form of compiled formats).
+            if (el[1] != 0) return false;  // expressions
+            const int count = info.layout - kLayoutFull0;
+            op.repeat = count >= 1 ? load_i32(el + 4) : 0;
+            op.w = count >= 2 ? load_i32(el + 8) : 0;
+            op.d = count >= 3 ? el[3] : 0;
+            op.e = count >= 4 ? el[2] : 0;
+            size = kFmtFullSize;
+        } else {
+            size = load_operands(el, info.layout, &op);
+            if (size == 0) return false;
+        }
+        fs->code = code;
         fs->repeat_left = op.repeat;
         fs->w = op.w;
         fs->d = op.d;
         fs->e = op.e;
-        if (start) {
+        if (code == fc::kFormatStart) {
             start_format(fs, el, size);
             fs->pc = el + size;
             continue;
         }
-        if (end) {
+        if (code == fc::kFormatEnd) {
             fs->level = 0;
             fs->pc = fs->fmt_base + fs->reversion;
         } else {
-            Step step;
-            uint32_t used = size;
-            execute(fs, el, &used, op, &step);  // a data descriptor: marks data seen, stops
+            // What execute does at a data edit descriptor.
+            fs->flags |= fmt::kDataSeen;
+            if ((kMinimumOne >> code) & 1) fs->d = 1;
             fs->pc = el + size;
         }
         fs->flags &= ~fmt::kCallItemsDone;

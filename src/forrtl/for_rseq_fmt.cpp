@@ -15,9 +15,17 @@ constexpr StatementFamily kSequentialRead{kStmtRead, Access::Sequential, OpenSta
                                           ctlcopy::kFormattedOptions | ctlcopy::kEor};
 
 // The SIZE= variable: an integer or logical of any width, by address.
-status_t take_size_item(DescCursor *cursor, IoItem *size) {
-    if (status_t st = for__desc_item(cursor, size)) return st;
-    if (!is_integral_type(size->type_code) || size->by_value) TVKRMD_INTERNAL_CHECK_FAILED();
+struct SizeVariable {
+    void *address;
+    int32_t type_code;
+};
+
+status_t take_size_item(DescCursor *cursor, SizeVariable *size) {
+    IoItem item;
+    if (status_t st = for__desc_item(cursor, &item)) return st;
+    if (!is_integral_type(item.type_code) || item.by_value) TVKRMD_INTERNAL_CHECK_FAILED();
+    size->address = item.address;
+    size->type_code = item.type_code;
     return kSuccess;
 }
 
@@ -31,7 +39,7 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     if (status_t st = fmt_stmt_start(lub, fs, kFmtSeqRead, ctl, format)) return fmt_stmt_fail(lub, st, st);
     DescCursor cursor = desc_cursor(desc, args);
     bool no_advance = false;
-    IoItem size{};
+    SizeVariable size{nullptr, 0};
     bool has_size = false;
     if (ctl & kCtlAdvance) {
         if (status_t st = fmt_parse_advance(&cursor, &no_advance)) return fmt_stmt_fail(lub, st, st);

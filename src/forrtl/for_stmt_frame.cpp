@@ -16,26 +16,19 @@ namespace {
 
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
-// Control-word bits that hold for this statement only. In line: every
-// external statement runs it.
+// Control-word bits that hold for this statement only. Each option is one
+// control-word bit copied to one flag bit: shifts and masks, no branch per
+// option. In line: every external statement runs it.
 [[gnu::always_inline]] inline void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
-    lub->flags1 &= ~(f1::kHasIostatOrErr | f1::kHasEnd);
-    if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
-    if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
-    if (copies & ctlcopy::kEor) {
-        lub->flags2 &= ~f2::kHasEor;
-        if (ctl & bit(21)) lub->flags2 |= f2::kHasEor;
-    }
-    if (copies & ctlcopy::kFormattedOptions) {
-        lub->flags2 &= ~(bit(14) | bit(15) | bit(16));
-        if (ctl & bit(22)) lub->flags2 |= bit(14);
-        if (ctl & bit(23)) lub->flags2 |= bit(15);
-        if (ctl & bit(24)) lub->flags2 |= bit(16);
-    }
-    if (copies & ctlcopy::kConversionErrors) {
-        lub->flags2 &= ~f2::kReturnConversionErrors;
-        if (ctl & bit(25)) lub->flags2 |= f2::kReturnConversionErrors;
-    }
+    static_assert(f1::kHasIostatOrErr == bit(19) && f1::kHasEnd == bit(20), "ctl bits 0-1 -> flags1 bits 19-20");
+    static_assert(f2::kHasEor == bit(12) && f2::kReturnConversionErrors == bit(20), "flags2 bits of EOR=, ctl 25");
+    lub->flags1 = (lub->flags1 & ~(f1::kHasIostatOrErr | f1::kHasEnd)) | ((ctl & (bit(0) | bit(1))) << 19);
+    uint32_t mask = 0, copied = 0;
+    if (copies & ctlcopy::kEor) mask |= f2::kHasEor, copied |= (ctl & bit(21)) >> 9;
+    if (copies & ctlcopy::kFormattedOptions)
+        mask |= bit(14) | bit(15) | bit(16), copied |= (ctl & (bit(22) | bit(23) | bit(24))) >> 8;
+    if (copies & ctlcopy::kConversionErrors) mask |= f2::kReturnConversionErrors, copied |= (ctl & bit(25)) >> 5;
+    lub->flags2 = (lub->flags2 & ~mask) | copied;
 }
 
 struct CheckFailure {
