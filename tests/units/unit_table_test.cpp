@@ -2,6 +2,7 @@
 // walk, acquisition errors, internal-file nesting, recursion, serialisation
 // between threads and freeing a unit that other threads wait for.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -354,6 +355,107 @@ TEST_F(UnitTable, ThreadsHoldingTheSameUnitNeverOverlap) {
         ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtInquire), kSuccess);
         EXPECT_EQ(lub->rec_number, 20000);
         for_lub_release(unit);
+    }
+}
+
+std::chrono::nanoseconds thread_cpu_time() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Waits until the unit's lock word shows a sleeping waiter.
+void await_unit_waiter(int32_t unit) {
+    const volatile int32_t *word = unit < kFirstHashedUnit ? &unit_slots()[unit_slot_index(unit)].lock.lock_word
+                                                           : &unit_slots()[unit_slot_index(unit)].head->lock_word;
+    while (__atomic_load_n(word, __ATOMIC_SEQ_CST) != platform::kWordLockWaiters) std::this_thread::yield();
+}
+
+TEST_F(UnitTable, WaiterForAUnitHeldThroughAStatementSleeps) {
+    for (int32_t unit : {7, 700}) {
+        SCOPED_TRACE(unit);
+        touch(unit);  // the LUB exists, so the waiter waits on the unit lock itself
+        Lub *held = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &held, nullptr, kStmtWrite), kSuccess);
+        std::atomic<bool> released{false}, acquired{false};
+        bool after_release = false;
+        std::chrono::nanoseconds cpu{};
+        std::thread waiter([&] {
+            auto start = thread_cpu_time();
+            Lub *lub = nullptr;
+            ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
+            cpu = thread_cpu_time() - start;
+            after_release = released.load();
+            acquired = true;
+            ASSERT_EQ(for_lub_release(unit), kSuccess);
+        });
+        await_unit_waiter(unit);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(acquired);
+        released = true;
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+        waiter.join();
+        EXPECT_TRUE(after_release);
+        EXPECT_LT(cpu, 100ms) << "the waiter sleeps through the statement";
+    }
+}
+
+TEST_F(UnitTable, SeveralWaitersGetTheUnitOneAfterAnother) {
+    for (int32_t unit : {9, 900}) {
+        SCOPED_TRACE(unit);
+        touch(unit);
+        Lub *held = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &held, nullptr, kStmtWrite), kSuccess);
+        held->rec_number = 0;
+        constexpr int kWaiters = 5;
+        std::atomic<int> inside{0}, overlaps{0};
+        std::vector<std::thread> waiters;
+        for (int i = 0; i < kWaiters; ++i)
+            waiters.emplace_back([&] {
+                Lub *lub = nullptr;
+                ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
+                if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+                ++lub->rec_number;
+                std::this_thread::sleep_for(1ms);
+                inside.fetch_sub(1);
+                ASSERT_EQ(for_lub_release(unit), kSuccess);
+            });
+        await_unit_waiter(unit);
+        std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+        for (auto &t : waiters) t.join();
+        EXPECT_EQ(overlaps.load(), 0);
+        Lub *lub = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtInquire), kSuccess);
+        EXPECT_EQ(lub->rec_number, kWaiters) << "every waiter had its turn";
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+    }
+}
+
+TEST_F(UnitTable, OnlyTheHolderReleasesAUnit) {
+    for (int32_t unit : {11, 1100}) {
+        SCOPED_TRACE(unit);
+        uintptr_t sb[3] = {};
+        Lub *held = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &held, sb, kStmtWrite), kSuccess);
+        std::thread stranger([&] { EXPECT_EQ(for_lub_release(unit), kSuccess); });
+        stranger.join();
+        EXPECT_EQ(sb[1], reinterpret_cast<uintptr_t>(held)) << "the holder's statement stays linked";
+        EXPECT_EQ(held->stmt_block, sb);
+
+        std::atomic<bool> acquired{false};
+        std::thread other([&] {
+            Lub *lub = nullptr;
+            ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
+            acquired = true;
+            ASSERT_EQ(for_lub_release(unit), kSuccess);
+        });
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(acquired) << "the unit is still held after a stranger's release";
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+        other.join();
+        EXPECT_TRUE(acquired);
+        EXPECT_EQ(sb[1], 0u);
     }
 }
 
