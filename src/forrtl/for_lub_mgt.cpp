@@ -164,6 +164,21 @@ status_t take_lub_lock(Lub *lub) { return word_lock_take(lock_may_sleep(&lub->lo
 
 void release_lub_lock(Lub *lub) { word_lock_release(&lub->lock_word); }
 
+// The LUB of a unit >= 100 that this thread took last and still holds, so
+// that the release at the end of its statement needs no bucket lock (nor the
+// signal-mask calls around one). Only a hint: a nested acquisition replaces
+// it, and a release that does not find its unit here searches the chain.
+// Every release of a LUB by this thread clears it when it points there, so
+// it never points to a block that may be gone.
+constinit thread_local Lub *t_held_hashed = nullptr;
+
+void unlock_hashed(Lub *lub) {
+    unlink_statement(lub);
+    store(&lub->lock_held, 0);
+    store(&lub->lock_owner, -1);
+    release_lub_lock(lub);
+}
+
 enum class ChainLock { Taken, Gone, Failed };
 
 // Called with the bucket lock held and `lub` in its chain: registers as a
@@ -185,6 +200,7 @@ ChainLock lock_chained(UnitSlot *bucket, Lub *lub, status_t *st) {
     store(&lub->lock_owner, self_id());
     store(&lub->lock_held, 1);
     platform::interlocked_add(&lub->lock_waiters, -1);
+    t_held_hashed = lub;
     return ChainLock::Taken;
 }
 
@@ -230,6 +246,14 @@ status_t acquire_hashed(int32_t unit, Lub **lub, bool *existed) {
 }
 
 status_t release_hashed(int32_t unit, bool freeing) {
+    const int32_t me = self_id();
+    Lub *held = t_held_hashed;
+    if (!freeing && held && held->unit_number == unit && held_by(held, me)) {
+        // The chain stays as it is, so the bucket need not be searched.
+        t_held_hashed = nullptr;
+        unlock_hashed(held);
+        return kSuccess;
+    }
     UnitSlot *bucket = bucket_of(unit);
     status_t st = lock_take(&bucket->lock, true);
     if (st != kSuccess) return st;
@@ -238,10 +262,11 @@ status_t release_hashed(int32_t unit, bool freeing) {
         before = cur;
         cur = cur->next_lub;
     }
-    if (!cur || cur->unit_number != unit || !held_by(cur, self_id())) {
+    if (!cur || cur->unit_number != unit || !held_by(cur, me)) {
         lock_release(&bucket->lock, true);
         return kSuccess;
     }
+    if (t_held_hashed == cur) t_held_hashed = nullptr;
     if (freeing) {
         if (before)
             before->next_lub = cur->next_lub;
@@ -250,10 +275,7 @@ status_t release_hashed(int32_t unit, bool freeing) {
         cur->lock_unlinked = 1;
     }
     lock_release(&bucket->lock, true);
-    unlink_statement(cur);
-    store(&cur->lock_held, 0);
-    store(&cur->lock_owner, -1);
-    release_lub_lock(cur);
+    unlock_hashed(cur);
     if (freeing) {
         // Threads that found the LUB before the unlink wake, see it gone and
         // leave; the block goes only when the last of them has.

@@ -459,6 +459,58 @@ TEST_F(UnitTable, OnlyTheHolderReleasesAUnit) {
     }
 }
 
+// A thread may hold two units at once (prompting holds 5 and 6, the error
+// reporter walks units while it holds one); however they nest and end, each
+// release frees exactly its own unit.
+TEST_F(UnitTable, NestedHoldsEndInAnyOrder) {
+    struct Case {
+        int32_t outer, inner;
+        bool inner_first;  // release order
+        bool free_outer;   // the outer one ends by being freed
+    };
+    const Case cases[] = {
+        {150, 260, true, false}, {150, 260, false, false}, {150, 260, true, true},
+        {150, 260, false, true}, {150, 6, true, false},     {6, 150, false, false},
+        {150, 6, true, true},    {5, 6, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outer << " " << c.inner << " " << c.inner_first << " " << c.free_outer);
+        uintptr_t outer_sb[3] = {}, inner_sb[3] = {};
+        Lub *outer = nullptr, *inner = nullptr;
+        ASSERT_EQ(for_lub_acquire(c.outer, &outer, outer_sb, kStmtWrite), kSuccess);
+        ASSERT_EQ(for_lub_acquire(c.inner, &inner, inner_sb, kStmtWrite), kSuccess);
+        auto end_outer = [&] {
+            if (c.free_outer) {
+                ASSERT_EQ(for_lub_free(c.outer), kSuccess);
+            } else {
+                ASSERT_EQ(for_lub_release(c.outer), kSuccess);
+                EXPECT_EQ(outer_sb[1], 0u);
+            }
+        };
+        if (c.inner_first) {
+            ASSERT_EQ(for_lub_release(c.inner), kSuccess);
+            EXPECT_EQ(inner_sb[1], 0u);
+            EXPECT_EQ(outer_sb[1], reinterpret_cast<uintptr_t>(outer)) << "the outer unit is still held";
+            end_outer();
+        } else {
+            end_outer();
+            EXPECT_EQ(inner_sb[1], reinterpret_cast<uintptr_t>(inner)) << "the inner unit is still held";
+            ASSERT_EQ(for_lub_release(c.inner), kSuccess);
+            EXPECT_EQ(inner_sb[1], 0u);
+        }
+        // A second release of either is harmless, and both are free for others.
+        EXPECT_EQ(for_lub_release(c.outer), kSuccess);
+        EXPECT_EQ(for_lub_release(c.inner), kSuccess);
+        std::thread other([&] {
+            touch(c.outer);
+            touch(c.inner);
+        });
+        other.join();
+        touch(c.outer);
+        touch(c.inner);
+    }
+}
+
 TEST_F(UnitTable, LockWordHeldPastTheSpinBudgetFailsWith152) {
     constexpr status_t kContention = 0xC0000098u;
     auto start = std::chrono::steady_clock::now();
