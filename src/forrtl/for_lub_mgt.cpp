@@ -483,11 +483,17 @@ status_t for_lub_create(int32_t unit, Lub **lub_out) {
 
 namespace {
 
+// Internal files and the external units that the inline path leaves: each
+// in a function of its own, so that neither pays for the other's frame.
+[[gnu::noinline]] status_t acquire_internal_unit(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+    ensure_lock_tables();
+    return acquire_internal(lub_out, stmt_block, stmt_code);
+}
+
 [[gnu::noinline]] status_t acquire_external(int32_t unit, Lub **lub_out, uintptr_t *stmt_block,
                                             uint8_t stmt_code) {
     ensure_lock_tables();
     if (unit < kUnitLowestValid) return kStatusInvalidUnit;
-    if (unit == kUnitInternal) return acquire_internal(lub_out, stmt_block, stmt_code);
     Lub *lub = nullptr;
     bool existed = false;
     status_t st = unit < kFirstHashedUnit ? acquire_direct(unit, false, &lub, &existed)
@@ -498,8 +504,9 @@ namespace {
 
 // The rest of a direct acquisition whose slot the caller has locked: a LUB
 // to create, or a deferred record to write (or a statement code to refuse).
-[[gnu::noinline]] status_t finish_direct(UnitSlot *slot, int32_t unit, Lub *lub, Lub **lub_out,
-                                         uintptr_t *stmt_block, uint8_t stmt_code) {
+[[gnu::noinline]] status_t finish_direct(UnitSlot *slot, Lub *lub, Lub **lub_out, uintptr_t *stmt_block,
+                                         uint8_t stmt_code) {
+    const int32_t unit = static_cast<int32_t>(slot - g_unit_slots) - 5;
     bool existed = lub != nullptr;
     if (!existed) {
         status_t st = fill_direct(slot, unit, false, &lub);
@@ -518,16 +525,20 @@ bool nothing_deferred(const Lub *lub, uint8_t stmt_code) {
 
 }  // namespace
 
-// The common case, a direct unit with a LUB in a thread that has done I/O
-// before, makes no call: the recursion check, one atomic, the owner stores
+// The common external case, a direct unit with a LUB in a thread that has
+// done I/O before, makes no call: the recursion check, one atomic, the owner stores
 // and the statement link. Anything else (first use, contention, recursion,
 // other units) goes the general way, which decides afresh.
 status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
     *lub_out = nullptr;
+    if (unit == kUnitInternal) return acquire_internal_unit(lub_out, stmt_block, stmt_code);
     const int32_t me = static_cast<int32_t>(platform::known_thread_id());
     if (unit > kUnitInternal && unit < kFirstHashedUnit && me != 0 &&
         g_lock_tables_created.load(std::memory_order_acquire) != 0) {
         UnitSlot *slot = &g_unit_slots[unit + 5];
+        // One register for the slot: left to itself the compiler addresses
+        // every field from the table's base and keeps several copies.
+        asm("" : "+r"(slot));
         int32_t expected = 0;
         if (!held_by(slot->lock, me) && lock_may_sleep(&slot->lock.mutex) &&
             __atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::kWordLockTaken, false,
@@ -536,7 +547,7 @@ status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uin
             store(&slot->lock.held, 1);
             Lub *lub = slot->head;
             if (!lub || !nothing_deferred(lub, stmt_code))
-                return finish_direct(slot, unit, lub, lub_out, stmt_block, stmt_code);
+                return finish_direct(slot, lub, lub_out, stmt_block, stmt_code);
             link_statement(lub, stmt_block, stmt_code);
             *lub_out = lub;
             return kSuccess;
@@ -545,8 +556,19 @@ status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uin
     return acquire_external(unit, lub_out, stmt_block, stmt_code);
 }
 
+// A direct unit in a thread that knows its id (any thread that holds a unit
+// does) is released inline: the holder check, the owner stores, the
+// statement unlink and one atomic.
 status_t for_lub_release(int32_t unit) {
-    if (unit > kUnitInternal && unit < kFirstHashedUnit) return release_direct(unit, false);
+    const int32_t me = static_cast<int32_t>(platform::known_thread_id());
+    if (unit > kUnitInternal && unit < kFirstHashedUnit && me != 0) {
+        UnitSlot *slot = &g_unit_slots[unit + 5];
+        asm("" : "+r"(slot));  // one register for the slot, as in for_lub_acquire
+        if (!held_by(slot->lock, me)) return kSuccess;
+        if (Lub *lub = slot->head) unlink_statement(lub);
+        unlock_slot(slot);
+        return kSuccess;
+    }
     return release_unit(unit, false);
 }
 
