@@ -541,7 +541,7 @@ status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uin
         asm("" : "+r"(slot));
         int32_t expected = 0;
         if (!held_by(slot->lock, me) && lock_may_sleep(&slot->lock.mutex) &&
-            __atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::kWordLockTaken, false,
+            __atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::word_lock_mark(me), false,
                                         __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
             store(&slot->lock.owner, me);
             store(&slot->lock.held, 1);

@@ -144,10 +144,12 @@ status_t spin_lock(volatile int32_t *word) {
 // A sleeping kind of holder is waited for without limit; a spin holder with
 // the same budget as the spin. Giving up passes a wake-up on: this thread
 // may have been woken for the lock and leaves another sleeper behind.
-status_t word_lock_contended(bool may_sleep, volatile int32_t *word) {
-    if (!may_sleep) return spin_lock(word);
+status_t word_lock_contended(volatile int32_t *word, int32_t taken) {
+    if (taken == kSpinTaken) return spin_lock(word);
     for (int attempt = 1;; ++attempt) {
-        if (platform::word_lock_wait(word)) return kSuccess;
+        platform::WordWait got = platform::word_lock_wait(word, taken);
+        if (got == platform::WordWait::Taken) return kSuccess;
+        if (got == platform::WordWait::Own) return kStatusContention;
         if (attempt >= kSpinAttempts) {
             platform::word_lock_wake(word);
             return kStatusContention;

@@ -23,12 +23,14 @@ inline int32_t reentrancy_mode() { return g_reentrancy_mode.load(std::memory_ord
 // a per-thread signal mask here (SIGINT/SIGABRT blocked while held).
 //
 // lock_word is a platform word lock shared with the bounded spin: 0 free,
-// 1 taken by the spin (modes 0 and 1, or a lock without a wait object),
-// platform::kWordLockTaken / kWordLockWaiters taken by a thread that may
-// sleep. In threaded mode a lock with a wait object sleeps while a sleeping
-// kind of holder has it and spins (bounded) on a spin holder; otherwise it
-// only spins. Every holder frees it the same way, so a change of mode
-// between take and release needs no record.
+// 1 taken by the spin (modes 0 and 1, or a lock without a wait object), the
+// holder's platform::word_lock_mark when taken by a thread that may sleep.
+// In threaded mode a lock with a wait object sleeps while such a holder has
+// it and spins (bounded) on a spin holder; otherwise it only spins. A thread
+// that finds itself the holder (a signal handler or a nested STOP in the
+// holding thread) fails with 152 at once instead of sleeping on itself.
+// Every holder frees the word the same way, so a change of mode between take
+// and release needs no record.
 struct Lock {
     // The wait object: present when the lock was made in threaded mode; only
     // such a lock sleeps.
@@ -62,14 +64,19 @@ inline bool lock_may_sleep(platform::Mutex *const *wait_object) {
 
 // The word part alone of a lock (also the own lock of a LUB, whose fields
 // live in the LUB): takes a free word with one atomic, else waits as the
-// Lock comment says. Returns kStatusContention when the bounded spin fails.
-status_t word_lock_contended(bool may_sleep, volatile int32_t *word);
+// Lock comment says. Returns kStatusContention when the bounded spin fails
+// or the thread holds the word itself. `taken` is the value to take it with:
+// the caller's mark when it may sleep, else kSpinTaken.
+status_t word_lock_contended(volatile int32_t *word, int32_t taken);
+inline int32_t word_lock_value(bool may_sleep) {
+    return may_sleep ? platform::word_lock_mark(platform::current_thread_id()) : kSpinTaken;
+}
 inline status_t word_lock_take(bool may_sleep, volatile int32_t *word) {
     int32_t expected = 0;
-    int32_t taken = may_sleep ? platform::kWordLockTaken : kSpinTaken;
+    const int32_t taken = word_lock_value(may_sleep);
     if (__atomic_compare_exchange_n(word, &expected, taken, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
         return kSuccess;
-    return word_lock_contended(may_sleep, word);
+    return word_lock_contended(word, taken);
 }
 inline void word_lock_release(volatile int32_t *word) { platform::word_lock_release(word); }
 

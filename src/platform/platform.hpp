@@ -309,32 +309,44 @@ inline uint32_t known_thread_id() { return detail::t_thread_id; }
 // that finds it held sleeps in the kernel until the holder lets go, so that a
 // waiter burns no time while another thread holds the lock for long. Taking
 // a free lock and releasing one nobody waits for are one atomic each.
-// The word holds kWordLockTaken while held, kWordLockWaiters while held with
-// threads (possibly) asleep on it. Any other non-zero value is the caller's
-// own: a holder that never wakes anybody (a spin lock sharing the word), on
-// which word_lock_wait does not sleep.
+// A held word names its holder: word_lock_mark(id) while held, with the low
+// bits turned to kWordLockWaiters once threads (may) sleep on it. A non-zero
+// value whose low bits are neither is the caller's own: a holder that never
+// wakes anybody (a spin lock sharing the word), on which nobody sleeps.
 inline constexpr int32_t kWordLockFree = 0;
+inline constexpr int32_t kWordLockStateBits = 3;
 inline constexpr int32_t kWordLockTaken = 2;
 inline constexpr int32_t kWordLockWaiters = 3;
 
-// Takes a free lock; false (the word untouched) when it is held.
-inline bool word_lock_try(volatile int32_t *word) {
-    int32_t expected = kWordLockFree;
-    return __atomic_compare_exchange_n(word, &expected, kWordLockTaken, false, __ATOMIC_ACQUIRE,
-                                       __ATOMIC_RELAXED);
+// The value a thread holds the lock with (thread ids are far below 2^29).
+inline int32_t word_lock_mark(uint32_t thread_id) { return static_cast<int32_t>(thread_id << 2) | kWordLockTaken; }
+// Whether a word value shows sleepers; the holder named in a held value.
+inline bool word_lock_has_sleepers(int32_t value) { return (value & kWordLockStateBits) == kWordLockWaiters; }
+inline uint32_t word_lock_holder(int32_t value) {
+    int32_t state = value & kWordLockStateBits;
+    return state == kWordLockTaken || state == kWordLockWaiters ? static_cast<uint32_t>(value) >> 2 : 0;
 }
-// Waits for the lock and takes it (as kWordLockWaiters, since others may
-// still sleep): true. False as soon as the word holds a value of the caller's
-// own, so that the caller decides how to wait for that holder; such a caller
-// that gives up must pass a wake-up on with word_lock_wake, since it may have
-// consumed the one meant for a thread still asleep.
-bool word_lock_wait(volatile int32_t *word);
+
+// Takes a free lock with the caller's mark; false (the word untouched) when
+// it is held.
+inline bool word_lock_try(volatile int32_t *word, int32_t mark) {
+    int32_t expected = kWordLockFree;
+    return __atomic_compare_exchange_n(word, &expected, mark, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+}
+// How word_lock_wait ended: the lock taken (marked as having sleepers, since
+// others may still sleep), found held by the caller itself (with this mark:
+// sleeping would never end), or found with a value of the caller's own, so
+// that the caller decides how to wait for that holder. A caller that gives
+// up after a Foreign result must pass a wake-up on with word_lock_wake: it
+// may have consumed the one meant for a thread still asleep.
+enum class WordWait { Taken, Own, Foreign };
+WordWait word_lock_wait(volatile int32_t *word, int32_t mark);
 // Wakes one thread asleep on the word.
 void word_lock_wake(volatile int32_t *word);
 // Frees the lock, whatever value its holder took it with, and wakes one
 // sleeper when there may be any.
 inline void word_lock_release(volatile int32_t *word) {
-    if (__atomic_exchange_n(word, kWordLockFree, __ATOMIC_RELEASE) == kWordLockWaiters) word_lock_wake(word);
+    if (word_lock_has_sleepers(__atomic_exchange_n(word, kWordLockFree, __ATOMIC_RELEASE))) word_lock_wake(word);
 }
 
 // Thread-local slots. tls_alloc returns kTlsOutOfIndexes on failure. The

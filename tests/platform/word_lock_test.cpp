@@ -20,6 +20,14 @@ namespace {
 constexpr int32_t kForeign = 1;  // a holder of the caller's own that wakes nobody
 
 int32_t word_of(const volatile int32_t &word) { return __atomic_load_n(&word, __ATOMIC_SEQ_CST); }
+int32_t my_mark() { return p::word_lock_mark(p::current_thread_id()); }
+
+// Takes the lock as a thread that may sleep does.
+void take(volatile int32_t *word) {
+    if (!p::word_lock_try(word, my_mark())) {
+        ASSERT_EQ(p::word_lock_wait(word, my_mark()), p::WordWait::Taken);
+    }
+}
 
 std::chrono::nanoseconds thread_cpu_time() {
     timespec now{};
@@ -30,7 +38,7 @@ std::chrono::nanoseconds thread_cpu_time() {
 // Waits until the word shows sleepers and then some more, so that the
 // threads that marked it are most likely in the kernel by now.
 void await_sleepers(const volatile int32_t &word) {
-    while (word_of(word) != p::kWordLockWaiters) std::this_thread::yield();
+    while (!p::word_lock_has_sleepers(word_of(word))) std::this_thread::yield();
     std::this_thread::sleep_for(20ms);
 }
 
@@ -48,29 +56,40 @@ void within(std::chrono::seconds limit, const std::atomic<int> &done, int expect
 }
 
 TEST(WordLock, StatesOfTheWord) {
+    const uint32_t me = p::current_thread_id();
+    const int32_t mine = p::word_lock_mark(me), theirs = p::word_lock_mark(me + 1);
+    EXPECT_EQ(p::word_lock_holder(mine), me);
+    EXPECT_EQ(p::word_lock_holder(mine | p::kWordLockWaiters), me);
+    EXPECT_EQ(p::word_lock_holder(kForeign), 0u);
+    EXPECT_FALSE(p::word_lock_has_sleepers(mine));
+    EXPECT_TRUE(p::word_lock_has_sleepers(theirs | p::kWordLockWaiters));
+
     struct Case {
+        const char *name;
         int32_t before;
         bool try_takes;
         int32_t after_try;
         bool wait_sleeps;  // word_lock_wait would sleep: not called here
-        bool wait_takes;
+        p::WordWait wait_result;
         int32_t after_wait;
     };
     const Case cases[] = {
-        {p::kWordLockFree, true, p::kWordLockTaken, false, true, p::kWordLockWaiters},
-        {kForeign, false, kForeign, false, false, kForeign},
-        {7, false, 7, false, false, 7},
-        {p::kWordLockTaken, false, p::kWordLockTaken, true, false, 0},
-        {p::kWordLockWaiters, false, p::kWordLockWaiters, true, false, 0},
+        {"free", 0, true, mine, false, p::WordWait::Taken, mine | p::kWordLockWaiters},
+        {"spin holder", kForeign, false, kForeign, false, p::WordWait::Foreign, kForeign},
+        {"other foreign value", 4, false, 4, false, p::WordWait::Foreign, 4},
+        {"held by the caller", mine, false, mine, false, p::WordWait::Own, mine},
+        {"held by the caller, sleepers", mine | 3, false, mine | 3, false, p::WordWait::Own, mine | 3},
+        {"held by another", theirs, false, theirs, true, p::WordWait::Taken, 0},
+        {"held by another, sleepers", theirs | 3, false, theirs | 3, true, p::WordWait::Taken, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.before);
+        SCOPED_TRACE(c.name);
         volatile int32_t word = c.before;
-        EXPECT_EQ(p::word_lock_try(&word), c.try_takes);
+        EXPECT_EQ(p::word_lock_try(&word, mine), c.try_takes);
         EXPECT_EQ(word_of(word), c.after_try);
         if (!c.wait_sleeps) {
             word = c.before;
-            EXPECT_EQ(p::word_lock_wait(&word), c.wait_takes);
+            EXPECT_EQ(p::word_lock_wait(&word, mine), c.wait_result);
             EXPECT_EQ(word_of(word), c.after_wait);
         }
         // Every holder frees the word the same way.
@@ -81,16 +100,16 @@ TEST(WordLock, StatesOfTheWord) {
 
 TEST(WordLock, WaiterSleepsWhileTheHolderKeepsTheLock) {
     volatile int32_t word = 0;
-    ASSERT_TRUE(p::word_lock_try(&word));
+    ASSERT_TRUE(p::word_lock_try(&word, my_mark()));
     std::atomic<bool> released{false};
     std::atomic<int> done{0};
     bool took_after_release = false;
     std::chrono::nanoseconds cpu{};
     std::thread waiter([&] {
         auto start = thread_cpu_time();
-        bool taken = p::word_lock_try(&word) || p::word_lock_wait(&word);
+        take(&word);
         cpu = thread_cpu_time() - start;
-        took_after_release = taken && released.load();
+        took_after_release = released.load();
         p::word_lock_release(&word);
         done = 1;
     });
@@ -110,14 +129,12 @@ TEST(WordLock, EverySleeperGetsTheLockInTurn) {
     for (int waiters : {1, 2, 6}) {
         SCOPED_TRACE(waiters);
         volatile int32_t word = 0;
-        ASSERT_TRUE(p::word_lock_try(&word));
+        ASSERT_TRUE(p::word_lock_try(&word, my_mark()));
         std::atomic<int> done{0}, inside{0}, overlaps{0};
         std::vector<std::thread> threads;
         for (int i = 0; i < waiters; ++i)
             threads.emplace_back([&] {
-                if (!p::word_lock_try(&word)) {
-                    ASSERT_TRUE(p::word_lock_wait(&word));
-                }
+                take(&word);
                 if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
                 std::this_thread::sleep_for(2ms);
                 inside.fetch_sub(1);
@@ -150,9 +167,10 @@ TEST(WordLock, SleepersAndAForeignHolderShareAWord) {
     auto sleeper = [&] {
         for (int i = 0; i < kRounds; ++i) {
             // After the first try only word_lock_wait takes the word: it
-            // keeps the waiters mark for the sleepers behind.
-            if (!p::word_lock_try(&word))
-                while (!p::word_lock_wait(&word)) std::this_thread::yield();
+            // keeps the sleepers mark for the threads behind.
+            const int32_t mark = my_mark();
+            if (!p::word_lock_try(&word, mark))
+                while (p::word_lock_wait(&word, mark) != p::WordWait::Taken) std::this_thread::yield();
             enter();
             p::word_lock_release(&word);
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "forrtl/reentrancy.hpp"
+#include "support/child_process.hpp"
 #include "tvkrmd/rtl.h"
 
 namespace tvkrmd::rtl {
@@ -124,6 +125,38 @@ TEST_F(Reentrancy, LockSerialisesThreadsInEveryMode) {
     }
 }
 
+// A thread that takes a lock it holds (a second STOP from inside the first)
+// must not sleep on itself: it gets 152 after the bounded spin, as a spin
+// lock would give it, and the lock stays with the first take.
+TEST_F(Reentrancy, TakingALockTheThreadHoldsFailsInsteadOfWaitingOnItself) {
+    test::ChildOptions options;
+    options.timeout_seconds = 20;
+    auto result = test::run_in_child(
+        [] {
+            Lock lock{};
+            lock.mutex = platform::create_mutex();
+            int failures = 0;
+            if (lock_take(&lock, true) != kSuccess) failures |= 1;
+            if (lock_take(&lock, true) != kStatusContention) failures |= 2;
+            std::atomic<bool> taken{false};
+            std::thread other([&] {
+                if (lock_take(&lock, true) == kSuccess) {
+                    taken = true;
+                    lock_release(&lock, true);
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (taken) failures |= 4;  // still held by the first take
+            lock_release(&lock, true);
+            other.join();
+            if (!taken) failures |= 8;
+            std::_Exit(failures);
+        },
+        options);
+    EXPECT_EQ(result.signal, 0) << "the child hung or crashed";
+    EXPECT_EQ(result.exit_code, 0);
+}
+
 // Every holder frees a lock the same way, so a mode change while a lock is
 // held neither leaves it taken nor loses a waiter.
 TEST_F(Reentrancy, ModeChangeWhileALockIsHeldStillFreesIt) {
@@ -176,7 +209,7 @@ TEST_F(Reentrancy, WaiterGivingUpOnASpinHolderPassesTheWakeUpOn) {
         done.fetch_add(1);
     };
     std::thread a(waiter), b(waiter);
-    while (__atomic_load_n(&lock.lock_word, __ATOMIC_SEQ_CST) != platform::kWordLockWaiters)
+    while (!platform::word_lock_has_sleepers(__atomic_load_n(&lock.lock_word, __ATOMIC_SEQ_CST)))
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // both asleep by now, most likely
     // Release and a spin taker's take in one step, then the release's wake-up.

@@ -368,7 +368,7 @@ std::chrono::nanoseconds thread_cpu_time() {
 void await_unit_waiter(int32_t unit) {
     const volatile int32_t *word = unit < kFirstHashedUnit ? &unit_slots()[unit_slot_index(unit)].lock.lock_word
                                                            : &unit_slots()[unit_slot_index(unit)].head->lock_word;
-    while (__atomic_load_n(word, __ATOMIC_SEQ_CST) != platform::kWordLockWaiters) std::this_thread::yield();
+    while (!platform::word_lock_has_sleepers(__atomic_load_n(word, __ATOMIC_SEQ_CST))) std::this_thread::yield();
 }
 
 TEST_F(UnitTable, WaiterForAUnitHeldThroughAStatementSleeps) {
@@ -539,6 +539,46 @@ TEST_F(UnitTable, LockWordHeldPastTheSpinBudgetFailsWith152) {
     EXPECT_EQ(lub->lock_held, 0);
     lub->lock_word = 0;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// A signal handler that starts a statement in the instant between its
+// thread's taking a unit's word and recording itself as the owner finds the
+// word held by its own thread: it fails with 152 instead of sleeping on its
+// own thread. In a child, so that a hang is a time-out and not a stuck run.
+TEST(UnitLocks, WordHeldByTheCallingThreadFailsWith152InsteadOfHanging) {
+    test::ChildOptions options;
+    options.timeout_seconds = 30;
+    auto result = test::run_in_child(
+        [] {
+            constexpr status_t kContention = 0xC0000098u;
+            const int32_t mine = platform::word_lock_mark(platform::current_thread_id());
+            int failures = 0;
+            Lub *lub = nullptr;
+            // A direct slot, a bucket, and the own lock of an existing unit >= 100.
+            for (int32_t unit : {33, 333}) {
+                volatile int32_t &word = unit_slots()[unit_slot_index(unit)].lock.lock_word;
+                if (for_lub_acquire(unit, &lub, nullptr, kStmtRead) != kSuccess) failures |= 1;
+                for_lub_release(unit);
+                word = mine;
+                if (for_lub_acquire(unit, &lub, nullptr, kStmtRead) != kContention || lub) failures |= 2;
+                if (word != mine) failures |= 4;
+                word = 0;
+            }
+            if (for_lub_acquire(444, &lub, nullptr, kStmtRead) != kSuccess) failures |= 8;
+            for_lub_release(444);
+            Lub *own = unit_slots()[unit_slot_index(444)].head;
+            own->lock_word = mine;
+            if (for_lub_acquire(444, &lub, nullptr, kStmtRead) != kContention) failures |= 16;
+            if (own->lock_waiters != 0 || own->lock_held != 0) failures |= 32;
+            own->lock_word = 0;
+            if (for_lub_acquire(444, &lub, nullptr, kStmtRead) != kSuccess) failures |= 64;
+            for_lub_release(444);
+            std::fflush(stdout);
+            std::_Exit(failures);
+        },
+        options);
+    EXPECT_EQ(result.signal, 0) << "the child hung or crashed";
+    EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST_F(UnitTable, EveryModeServesUnitsOfAllKinds) {

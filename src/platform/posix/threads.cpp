@@ -102,28 +102,31 @@ uint32_t detail::fetch_thread_id() {
 
 // Word locks on the kernel's futex. The word is private to the process, so
 // the private futex operations (no shared-memory key look-up) apply.
-bool word_lock_wait(volatile int32_t *word) {
+WordWait word_lock_wait(volatile int32_t *word, int32_t mark) {
+    const int32_t marked_with_sleepers = mark | kWordLockWaiters;
     for (;;) {
         int32_t seen = __atomic_load_n(word, __ATOMIC_RELAXED);
         if (seen == kWordLockFree) {
             int32_t expected = kWordLockFree;
-            if (__atomic_compare_exchange_n(word, &expected, kWordLockWaiters, false, __ATOMIC_ACQUIRE,
+            if (__atomic_compare_exchange_n(word, &expected, marked_with_sleepers, false, __ATOMIC_ACQUIRE,
                                             __ATOMIC_RELAXED))
-                return true;
+                return WordWait::Taken;
             continue;
         }
-        if (seen == kWordLockTaken) {
-            // Mark the waiter first so that the holder's release wakes it.
-            int32_t expected = kWordLockTaken;
-            if (!__atomic_compare_exchange_n(word, &expected, kWordLockWaiters, false, __ATOMIC_RELAXED,
+        const int32_t state = seen & kWordLockStateBits;
+        if (state != kWordLockTaken && state != kWordLockWaiters) return WordWait::Foreign;
+        if ((seen ^ mark) >> 2 == 0) return WordWait::Own;
+        if (state == kWordLockTaken) {
+            // Mark the sleeper first so that the holder's release wakes it.
+            int32_t expected = seen;
+            if (!__atomic_compare_exchange_n(word, &expected, seen | kWordLockWaiters, false, __ATOMIC_RELAXED,
                                              __ATOMIC_RELAXED))
                 continue;
-            seen = kWordLockWaiters;
+            seen |= kWordLockWaiters;
         }
-        if (seen != kWordLockWaiters) return false;
-        // Returns at once when the word no longer holds kWordLockWaiters;
-        // an interrupted or spurious return just looks again.
-        syscall(SYS_futex, const_cast<int32_t *>(word), FUTEX_WAIT_PRIVATE, kWordLockWaiters, nullptr, nullptr, 0);
+        // Returns at once when the word no longer holds `seen`; an
+        // interrupted or spurious return just looks again.
+        syscall(SYS_futex, const_cast<int32_t *>(word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
     }
 }
 
