@@ -526,9 +526,10 @@ bool nothing_deferred(const Lub *lub, uint8_t stmt_code) {
 }  // namespace
 
 // The common external case, a direct unit with a LUB in a thread that has
-// done I/O before, makes no call: the recursion check, one atomic, the owner stores
-// and the statement link. Anything else (first use, contention, recursion,
-// other units) goes the general way, which decides afresh.
+// done I/O before, makes no call: the recursion check, one atomic, the
+// owner stores and the statement link. Anything else (first use,
+// contention, recursion, other units) goes the general way, which decides
+// afresh.
 status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
     *lub_out = nullptr;
     if (unit == kUnitInternal) return acquire_internal_unit(lub_out, stmt_block, stmt_code);
