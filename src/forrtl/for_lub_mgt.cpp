@@ -384,8 +384,8 @@ status_t release_unit(int32_t unit, bool freeing) {
 
 // Step shared by acquisition and the walk: statement links, then the flush of
 // a deferred record when the LUB existed before.
-[[gnu::always_inline]] inline status_t finish_acquire(int32_t unit, Lub *lub, bool existed, uintptr_t *stmt_block,
-                                                      uint8_t stmt_code, Lub **lub_out) {
+[[gnu::always_inline]] inline status_t finish_acquire(int32_t unit, Lub *lub, bool existed,
+                                                      uintptr_t *stmt_block, uint8_t stmt_code, Lub **lub_out) {
     link_statement(lub, stmt_block, stmt_code);
     if (existed) {
         status_t st = for_lub_flush_pending(lub, stmt_code);

@@ -134,7 +134,8 @@ status_t spin_lock(volatile int32_t *word) {
     for (int attempt = 1; attempt < kSpinAttempts; ++attempt) {
         int32_t expected = 0;
         if (__atomic_load_n(word, __ATOMIC_RELAXED) == 0 &&
-            __atomic_compare_exchange_n(word, &expected, kSpinTaken, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+            __atomic_compare_exchange_n(word, &expected, kSpinTaken, false, __ATOMIC_ACQUIRE,
+                                        __ATOMIC_RELAXED))
             return kSuccess;
         if (attempt % kSpinYieldEvery == 0) platform::yield();
     }

@@ -319,7 +319,9 @@ inline constexpr int32_t kWordLockTaken = 2;
 inline constexpr int32_t kWordLockWaiters = 3;
 
 // The value a thread holds the lock with (thread ids are far below 2^29).
-inline int32_t word_lock_mark(uint32_t thread_id) { return static_cast<int32_t>(thread_id << 2) | kWordLockTaken; }
+inline int32_t word_lock_mark(uint32_t thread_id) {
+    return static_cast<int32_t>(thread_id << 2) | kWordLockTaken;
+}
 // Whether a word value shows sleepers; the holder named in a held value.
 inline bool word_lock_has_sleepers(int32_t value) { return (value & kWordLockStateBits) == kWordLockWaiters; }
 inline uint32_t word_lock_holder(int32_t value) {
@@ -346,7 +348,8 @@ void word_lock_wake(volatile int32_t *word);
 // Frees the lock, whatever value its holder took it with, and wakes one
 // sleeper when there may be any.
 inline void word_lock_release(volatile int32_t *word) {
-    if (word_lock_has_sleepers(__atomic_exchange_n(word, kWordLockFree, __ATOMIC_RELEASE))) word_lock_wake(word);
+    const int32_t was = __atomic_exchange_n(word, kWordLockFree, __ATOMIC_RELEASE);
+    if (word_lock_has_sleepers(was)) word_lock_wake(word);
 }
 
 // Thread-local slots. tls_alloc returns kTlsOutOfIndexes on failure. The

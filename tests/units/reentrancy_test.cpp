@@ -219,7 +219,8 @@ TEST_F(Reentrancy, WaiterGivingUpOnASpinHolderPassesTheWakeUpOn) {
     while (failed.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     EXPECT_GE(failed.load(), 1) << "the woken waiter gives up on the spin holder";
     platform::word_lock_release(&lock.lock_word);  // the spin holder leaves: wakes nobody
-    while (done.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (done.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(done.load(), 2) << "a waiter was left asleep";
     if (done.load() < 2) {
         std::fprintf(stderr, "waiter left asleep on a free lock\n");

@@ -366,9 +366,10 @@ std::chrono::nanoseconds thread_cpu_time() {
 
 // Waits until the unit's lock word shows a sleeping waiter.
 void await_unit_waiter(int32_t unit) {
-    const volatile int32_t *word = unit < kFirstHashedUnit ? &unit_slots()[unit_slot_index(unit)].lock.lock_word
-                                                           : &unit_slots()[unit_slot_index(unit)].head->lock_word;
-    while (!platform::word_lock_has_sleepers(__atomic_load_n(word, __ATOMIC_SEQ_CST))) std::this_thread::yield();
+    UnitSlot &slot = unit_slots()[unit_slot_index(unit)];
+    const volatile int32_t *word = unit < kFirstHashedUnit ? &slot.lock.lock_word : &slot.head->lock_word;
+    while (!platform::word_lock_has_sleepers(__atomic_load_n(word, __ATOMIC_SEQ_CST)))
+        std::this_thread::yield();
 }
 
 TEST_F(UnitTable, WaiterForAUnitHeldThroughAStatementSleeps) {
@@ -474,7 +475,8 @@ TEST_F(UnitTable, NestedHoldsEndInAnyOrder) {
         {150, 6, true, true},    {5, 6, false, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.outer << " " << c.inner << " " << c.inner_first << " " << c.free_outer);
+        SCOPED_TRACE(testing::Message() << c.outer << " " << c.inner << " inner first " << c.inner_first
+                                        << " free outer " << c.free_outer);
         uintptr_t outer_sb[3] = {}, inner_sb[3] = {};
         Lub *outer = nullptr, *inner = nullptr;
         ASSERT_EQ(for_lub_acquire(c.outer, &outer, outer_sb, kStmtWrite), kSuccess);

@@ -119,8 +119,8 @@ WordWait word_lock_wait(volatile int32_t *word, int32_t mark) {
         if (state == kWordLockTaken) {
             // Mark the sleeper first so that the holder's release wakes it.
             int32_t expected = seen;
-            if (!__atomic_compare_exchange_n(word, &expected, seen | kWordLockWaiters, false, __ATOMIC_RELAXED,
-                                             __ATOMIC_RELAXED))
+            if (!__atomic_compare_exchange_n(word, &expected, seen | kWordLockWaiters, false,
+                                             __ATOMIC_RELAXED, __ATOMIC_RELAXED))
                 continue;
             seen |= kWordLockWaiters;
         }
