@@ -484,8 +484,12 @@ status_t for_lub_create(int32_t unit, Lub **lub_out) {
 namespace {
 
 // Internal files and the external units that the inline path leaves: each
-// in a function of its own, so that neither pays for the other's frame.
-[[gnu::noinline]] status_t acquire_internal_unit(Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+// in a function of its own, so that neither pays for the other's frame. The
+// internal one takes the arguments of for_lub_acquire as they come, so that
+// the jump to it moves none of them.
+[[gnu::noinline, gnu::noclone]] status_t acquire_internal_unit(int32_t, Lub **lub_out, uintptr_t *stmt_block,
+                                                               uint8_t stmt_code) {
+    *lub_out = nullptr;
     ensure_lock_tables();
     return acquire_internal(lub_out, stmt_block, stmt_code);
 }
@@ -531,8 +535,8 @@ bool nothing_deferred(const Lub *lub, uint8_t stmt_code) {
 // contention, recursion, other units) goes the general way, which decides
 // afresh.
 status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+    if (unit == kUnitInternal) return acquire_internal_unit(unit, lub_out, stmt_block, stmt_code);
     *lub_out = nullptr;
-    if (unit == kUnitInternal) return acquire_internal_unit(lub_out, stmt_block, stmt_code);
     const int32_t me = static_cast<int32_t>(platform::known_thread_id());
     if (unit > kUnitInternal && unit < kFirstHashedUnit && me != 0 &&
         g_lock_tables_created.load(std::memory_order_acquire) != 0) {
@@ -557,10 +561,12 @@ status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uin
     return acquire_external(unit, lub_out, stmt_block, stmt_code);
 }
 
-// A direct unit in a thread that knows its id (any thread that holds a unit
-// does) is released inline: the holder check, the owner stores, the
-// statement unlink and one atomic.
+// An internal file goes straight to its own release. A direct unit in a
+// thread that knows its id (any thread that holds a unit does) is released
+// inline: the holder check, the owner stores, the statement unlink and one
+// atomic.
 status_t for_lub_release(int32_t unit) {
+    if (unit == kUnitInternal) return release_internal();
     const int32_t me = static_cast<int32_t>(platform::known_thread_id());
     if (unit > kUnitInternal && unit < kFirstHashedUnit && me != 0) {
         UnitSlot *slot = &g_unit_slots[unit + 5];
