@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "forrtl/diags.hpp"
 #include "forrtl/internal_file.hpp"
@@ -37,6 +38,21 @@ constinit UnitSlot g_unit_slots[kUnitSlots]{};
 constexpr status_t kStatusInvalidUnit = severe(32);
 constexpr status_t kStatusRecursiveIo = severe(40);
 constexpr status_t kStatusInternal = severe(8);
+
+// The statement codes (bit n for code n) that leave a deferred record alone,
+// that write it unless it is the unit's own, and that write it. Any other
+// code is no statement's.
+constexpr uint64_t code_bits(std::initializer_list<int> codes) {
+    uint64_t bits = 0;
+    for (int code : codes) bits |= uint64_t{1} << code;
+    return bits;
+}
+constexpr uint64_t kFlushNothing = code_bits({4, 22, 23, 26, 27, 29, 36});
+constexpr uint64_t kFlushUnlessOwn = code_bits({38});
+constexpr uint64_t kFlushWrite =
+    code_bits({1, 2, 3, 6, 7, 8, 9, 10, 19, 20, 21, 24, 25, 28, 30, 31, 32, 33, 34, 35, 37});
+
+uint64_t code_bit(uint8_t stmt_code) { return stmt_code < 64 ? uint64_t{1} << stmt_code : 0; }
 
 int32_t self_id() { return static_cast<int32_t>(platform::current_thread_id()); }
 int32_t load(const int32_t *p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
@@ -85,42 +101,49 @@ bool held_by(const Lub *lub, int32_t me) { return load(&lub->lock_held) && load(
 
 // ------------------------------------------------------------- direct slots
 
+// A slot lock blocks no interrupts, so the word alone is its lock.
 void unlock_slot(UnitSlot *slot) {
     store(&slot->lock.held, 0);
     store(&slot->lock.owner, -1);
-    lock_release(&slot->lock, false);
+    word_lock_release(&slot->lock.lock_word);
+}
+
+// Creates the LUB of a direct slot the caller has just locked and found
+// empty; unlocks the slot again when existing_only or on failure.
+[[gnu::noinline]] status_t fill_direct(UnitSlot *slot, int32_t unit, bool existing_only, Lub **lub) {
+    Lub *fresh = nullptr;
+    status_t st = existing_only ? kSuccess : for_lub_create(unit, &fresh);
+    if (st != kSuccess || !fresh) {
+        unlock_slot(slot);
+        return st;
+    }
+    store_head(slot, fresh);
+    *lub = fresh;
+    return kSuccess;
 }
 
 // Locks the direct slot of unit (-4..99) and finds or (unless existing_only)
 // creates its LUB. *lub is null when existing_only finds none (slot unlocked).
-status_t acquire_direct(int32_t unit, bool existing_only, Lub **lub, bool *existed) {
+// Inline: an existing unit costs the recursion check, one atomic and the
+// owner stores.
+[[gnu::always_inline]] inline status_t acquire_direct(int32_t unit, bool existing_only, Lub **lub,
+                                                      bool *existed) {
     UnitSlot *slot = &g_unit_slots[unit + 5];
     int32_t me = self_id();
     *lub = nullptr;
     if (held_by(slot->lock, me)) return kStatusRecursiveIo;
-    status_t st = lock_take(&slot->lock, false);
+    status_t st = word_lock_take(lock_may_sleep(&slot->lock.mutex), &slot->lock.lock_word);
     if (st != kSuccess) return st;
     store(&slot->lock.owner, me);
     store(&slot->lock.held, 1);
     Lub *found = slot->head;
     *existed = found != nullptr;
-    if (!found) {
-        if (existing_only) {
-            unlock_slot(slot);
-            return kSuccess;
-        }
-        st = for_lub_create(unit, &found);
-        if (st != kSuccess) {
-            unlock_slot(slot);
-            return st;
-        }
-        store_head(slot, found);
-    }
+    if (!found) return fill_direct(slot, unit, existing_only, lub);
     *lub = found;
     return kSuccess;
 }
 
-status_t release_direct(int32_t unit, bool freeing) {
+[[gnu::always_inline]] inline status_t release_direct(int32_t unit, bool freeing) {
     UnitSlot *slot = &g_unit_slots[unit + 5];
     // Only the holder releases; a second release (or one after a free that
     // tolerated the caller's own hold) has nothing left to undo.
@@ -137,14 +160,24 @@ status_t release_direct(int32_t unit, bool freeing) {
 
 UnitSlot *bucket_of(int32_t unit) { return &g_unit_slots[unit_slot_index(unit)]; }
 
-status_t take_lub_lock(Lub *lub) {
-    int32_t mutex_taken = 0;
-    status_t st = word_lock_take(lub->lock_mutex, &lub->lock_word, &mutex_taken);
-    if (st == kSuccess) lub->lock_mutex_taken = mutex_taken;
-    return st;
-}
+status_t take_lub_lock(Lub *lub) { return word_lock_take(lock_may_sleep(&lub->lock_mutex), &lub->lock_word); }
 
-void release_lub_lock(Lub *lub) { word_lock_release(lub->lock_mutex, &lub->lock_word, lub->lock_mutex_taken); }
+void release_lub_lock(Lub *lub) { word_lock_release(&lub->lock_word); }
+
+// The LUB of a unit >= 100 that this thread took last and still holds, so
+// that the release at the end of its statement needs no bucket lock (nor the
+// signal-mask calls around one). Only a hint: a nested acquisition replaces
+// it, and a release that does not find its unit here searches the chain.
+// Every release of a LUB by this thread clears it when it points there, so
+// it never points to a block that may be gone.
+constinit thread_local Lub *t_held_hashed = nullptr;
+
+void unlock_hashed(Lub *lub) {
+    unlink_statement(lub);
+    store(&lub->lock_held, 0);
+    store(&lub->lock_owner, -1);
+    release_lub_lock(lub);
+}
 
 enum class ChainLock { Taken, Gone, Failed };
 
@@ -167,6 +200,7 @@ ChainLock lock_chained(UnitSlot *bucket, Lub *lub, status_t *st) {
     store(&lub->lock_owner, self_id());
     store(&lub->lock_held, 1);
     platform::interlocked_add(&lub->lock_waiters, -1);
+    t_held_hashed = lub;
     return ChainLock::Taken;
 }
 
@@ -212,6 +246,14 @@ status_t acquire_hashed(int32_t unit, Lub **lub, bool *existed) {
 }
 
 status_t release_hashed(int32_t unit, bool freeing) {
+    const int32_t me = self_id();
+    Lub *held = t_held_hashed;
+    if (!freeing && held && held->unit_number == unit && held_by(held, me)) {
+        // The chain stays as it is, so the bucket need not be searched.
+        t_held_hashed = nullptr;
+        unlock_hashed(held);
+        return kSuccess;
+    }
     UnitSlot *bucket = bucket_of(unit);
     status_t st = lock_take(&bucket->lock, true);
     if (st != kSuccess) return st;
@@ -220,10 +262,11 @@ status_t release_hashed(int32_t unit, bool freeing) {
         before = cur;
         cur = cur->next_lub;
     }
-    if (!cur || cur->unit_number != unit || !held_by(cur, self_id())) {
+    if (!cur || cur->unit_number != unit || !held_by(cur, me)) {
         lock_release(&bucket->lock, true);
         return kSuccess;
     }
+    if (t_held_hashed == cur) t_held_hashed = nullptr;
     if (freeing) {
         if (before)
             before->next_lub = cur->next_lub;
@@ -232,10 +275,7 @@ status_t release_hashed(int32_t unit, bool freeing) {
         cur->lock_unlinked = 1;
     }
     lock_release(&bucket->lock, true);
-    unlink_statement(cur);
-    store(&cur->lock_held, 0);
-    store(&cur->lock_owner, -1);
-    release_lub_lock(cur);
+    unlock_hashed(cur);
     if (freeing) {
         // Threads that found the LUB before the unlink wake, see it gone and
         // leave; the block goes only when the last of them has.
@@ -337,12 +377,12 @@ status_t release_unit(int32_t unit, bool freeing) {
 
 // Step shared by acquisition and the walk: statement links, then the flush of
 // a deferred record when the LUB existed before.
-status_t finish_acquire(int32_t unit, Lub *lub, bool existed, uintptr_t *stmt_block, uint8_t stmt_code,
-                        Lub **lub_out) {
+[[gnu::always_inline]] inline status_t finish_acquire(int32_t unit, Lub *lub, bool existed,
+                                                      uintptr_t *stmt_block, uint8_t stmt_code, Lub **lub_out) {
     link_statement(lub, stmt_block, stmt_code);
     if (existed) {
         status_t st = for_lub_flush_pending(lub, stmt_code);
-        if (st != kSuccess) {
+        if (st != kSuccess) [[unlikely]] {
             release_unit(unit, false);
             return st;
         }
@@ -436,11 +476,23 @@ status_t for_lub_create(int32_t unit, Lub **lub_out) {
     return kSuccess;
 }
 
-status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+namespace {
+
+// Internal files and the external units that the inline path leaves: each
+// in a function of its own, so that neither pays for the other's frame. The
+// internal one takes the arguments of for_lub_acquire as they come, so that
+// the jump to it moves none of them.
+[[gnu::noinline, gnu::noclone]] status_t acquire_internal_unit(int32_t, Lub **lub_out, uintptr_t *stmt_block,
+                                                               uint8_t stmt_code) {
     *lub_out = nullptr;
     ensure_lock_tables();
+    return acquire_internal(lub_out, stmt_block, stmt_code);
+}
+
+[[gnu::noinline]] status_t acquire_external(int32_t unit, Lub **lub_out, uintptr_t *stmt_block,
+                                            uint8_t stmt_code) {
+    ensure_lock_tables();
     if (unit < kUnitLowestValid) return kStatusInvalidUnit;
-    if (unit == kUnitInternal) return acquire_internal(lub_out, stmt_block, stmt_code);
     Lub *lub = nullptr;
     bool existed = false;
     status_t st = unit < kFirstHashedUnit ? acquire_direct(unit, false, &lub, &existed)
@@ -449,7 +501,78 @@ status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uin
     return finish_acquire(unit, lub, existed, stmt_block, stmt_code, lub_out);
 }
 
-status_t for_lub_release(int32_t unit) { return release_unit(unit, false); }
+// The rest of a direct acquisition whose slot the caller has locked: a LUB
+// to create, or a deferred record to write (or a statement code to refuse).
+[[gnu::noinline]] status_t finish_direct(UnitSlot *slot, Lub *lub, Lub **lub_out, uintptr_t *stmt_block,
+                                         uint8_t stmt_code) {
+    const int32_t unit = static_cast<int32_t>(slot - g_unit_slots) - 5;
+    bool existed = lub != nullptr;
+    if (!existed) {
+        status_t st = fill_direct(slot, unit, false, &lub);
+        if (st != kSuccess) return st;
+    }
+    return finish_acquire(unit, lub, existed, stmt_block, stmt_code, lub_out);
+}
+
+// Whether the statement can use an existing LUB at once: a valid statement
+// code and no deferred record of its shared file to write first.
+bool nothing_deferred(const Lub *lub, uint8_t stmt_code) {
+    if (!(code_bit(stmt_code) & (kFlushNothing | kFlushUnlessOwn | kFlushWrite))) return false;
+    const SharedFile *shared = lub->console;
+    return !(lub->flags1 & f1::kFormatted) || !shared || !shared->deferred;
+}
+
+}  // namespace
+
+// The common external case, a direct unit with a LUB in a thread that has
+// done I/O before, makes no call: the recursion check, one atomic, the
+// owner stores and the statement link. Anything else (first use,
+// contention, recursion, other units) goes the general way, which decides
+// afresh.
+status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code) {
+    if (unit == kUnitInternal) return acquire_internal_unit(unit, lub_out, stmt_block, stmt_code);
+    *lub_out = nullptr;
+    const int32_t me = static_cast<int32_t>(platform::known_thread_id());
+    if (unit > kUnitInternal && unit < kFirstHashedUnit && me != 0 &&
+        g_lock_tables_created.load(std::memory_order_acquire) != 0) {
+        UnitSlot *slot = &g_unit_slots[unit + 5];
+        // One register for the slot: left to itself the compiler addresses
+        // every field from the table's base and keeps several copies.
+        asm("" : "+r"(slot));
+        int32_t expected = 0;
+        if (!held_by(slot->lock, me) && lock_may_sleep(&slot->lock.mutex) &&
+            __atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::word_lock_mark(me), false,
+                                        __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+            store(&slot->lock.owner, me);
+            store(&slot->lock.held, 1);
+            Lub *lub = slot->head;
+            if (!lub || !nothing_deferred(lub, stmt_code))
+                return finish_direct(slot, lub, lub_out, stmt_block, stmt_code);
+            link_statement(lub, stmt_block, stmt_code);
+            *lub_out = lub;
+            return kSuccess;
+        }
+    }
+    return acquire_external(unit, lub_out, stmt_block, stmt_code);
+}
+
+// An internal file goes straight to its own release. A direct unit in a
+// thread that knows its id (any thread that holds a unit does) is released
+// inline: the holder check, the owner stores, the statement unlink and one
+// atomic.
+status_t for_lub_release(int32_t unit) {
+    if (unit == kUnitInternal) return release_internal();
+    const int32_t me = static_cast<int32_t>(platform::known_thread_id());
+    if (unit > kUnitInternal && unit < kFirstHashedUnit && me != 0) {
+        UnitSlot *slot = &g_unit_slots[unit + 5];
+        asm("" : "+r"(slot));  // one register for the slot, as in for_lub_acquire
+        if (!held_by(slot->lock, me)) return kSuccess;
+        if (Lub *lub = slot->head) unlink_statement(lub);
+        unlock_slot(slot);
+        return kSuccess;
+    }
+    return release_unit(unit, false);
+}
 
 status_t for_lub_free(int32_t unit) {
     Lub *lub = nullptr;
@@ -489,35 +612,10 @@ status_t for_lub_next(Lub **lub_out, int32_t *cursor, uint8_t stmt_code) {
 
 namespace {
 
-enum class FlushRule { Invalid, Nothing, UnlessOwn, Write };
-
-FlushRule flush_rule(uint8_t stmt_code) {
-    switch (stmt_code) {
-    case 4: case 22: case 23: case 26: case 27: case 29: case 36:
-        return FlushRule::Nothing;
-    case 38:
-        return FlushRule::UnlessOwn;
-    case 1: case 2: case 3: case 6: case 7: case 8: case 9: case 10: case 19: case 20: case 21:
-    case 24: case 25: case 28: case 30: case 31: case 32: case 33: case 34: case 35: case 37:
-        return FlushRule::Write;
-    default:
-        return FlushRule::Invalid;
-    }
-}
-
-}  // namespace
-
-status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code) {
-    FlushRule rule = flush_rule(stmt_code);
-    if (rule == FlushRule::Invalid) {
-        TVKRMD_INTERNAL_CHECK_FAILED();
-        return kStatusInternal;
-    }
-    SharedFile *shared = lub->console;
-    if (!(lub->flags1 & f1::kFormatted) || !shared || !shared->deferred) return kSuccess;
-    if (rule == FlushRule::Nothing) return kSuccess;
+// Writes the deferred record of `shared` before a statement on `lub`.
+[[gnu::noinline]] status_t write_deferred(Lub *lub, SharedFile *shared, uint64_t code_bit) {
     Lub *owner = shared->deferred_owner;
-    if (rule == FlushRule::UnlessOwn && owner == lub) return kSuccess;
+    if ((code_bit & kFlushUnlessOwn) && owner == lub) return kSuccess;
     if (!owner) {  // a mark without a record: nothing to write
         shared->deferred = 0;
         return kSuccess;
@@ -542,6 +640,20 @@ status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code) {
     owner->rec_number += 1;
     owner->flags2 &= ~f2::kRecordInProgress;
     return kSuccess;
+}
+
+}  // namespace
+
+status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code) {
+    const uint64_t bit = code_bit(stmt_code);
+    if (!(bit & (kFlushNothing | kFlushUnlessOwn | kFlushWrite))) {
+        TVKRMD_INTERNAL_CHECK_FAILED();
+        return kStatusInternal;
+    }
+    SharedFile *shared = lub->console;
+    if (!(lub->flags1 & f1::kFormatted) || !shared || !shared->deferred) return kSuccess;
+    if (bit & kFlushNothing) return kSuccess;
+    return write_deferred(lub, shared, bit);
 }
 
 }  // namespace tvkrmd::rtl

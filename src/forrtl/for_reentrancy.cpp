@@ -9,6 +9,10 @@
 //      only for a short table operation. Nobody awaits any other lock while
 //      holding a bucket lock; a thread waiting for a unit lock holds no
 //      bucket lock, so a holder can always release.
+// Every lock is one word (Lock in reentrancy.hpp): taking a free one and
+// releasing one nobody waits for are one atomic each; in threaded mode a
+// waiter sleeps in the kernel until the holder lets go, in the other modes
+// (and on a holder that took the word by the spin) it spins, bounded.
 // The last-error record and the ERRSNS copy take no lock: they copy word by
 // word and compare until the copy is stable.
 //
@@ -28,8 +32,6 @@
 
 namespace tvkrmd::rtl {
 namespace {
-
-constinit std::atomic<int32_t> g_mode{kModeThreaded};
 
 constexpr int kSpinAttempts = 50000;  // attempts 1..49999
 constexpr int kSpinYieldEvery = 100;
@@ -65,7 +67,6 @@ Lock *lock_at(const LockArray &array, int i) {
 
 constinit OnceGuard g_create_guard{};
 constinit OnceGuard g_destroy_guard{};
-constinit std::atomic<int32_t> g_tables_created{0};
 
 void create_tables_once() {
     bool threaded = reentrancy_mode() == kModeThreaded;
@@ -78,12 +79,12 @@ void create_tables_once() {
             lock->held = 0;
         }
     }
-    g_tables_created.store(1, std::memory_order_release);
+    g_lock_tables_created.store(1, std::memory_order_release);
 }
 
 // A lock still taken at the end (another thread inside a statement while the
-// process ends) keeps its mutex: destroying a held mutex is undefined, and
-// the process is about to end anyway.
+// process ends) keeps its wait object, so that it still lets its waiters
+// sleep; the process is about to end anyway.
 void destroy_tables_once() {
     for (const LockArray &array : kLockArrays) {
         for (int i = 0; i < array.count; ++i) {
@@ -124,31 +125,38 @@ void create_tls_index() { g_tls_index = platform::tls_alloc(destroy_thread_block
 
 }  // namespace
 
-int32_t reentrancy_mode() { return g_mode.load(std::memory_order_acquire); }
+constinit std::atomic<int32_t> g_reentrancy_mode{kModeThreaded};
+constinit std::atomic<int32_t> g_lock_tables_created{0};
 
+// Compare-exchange only on a word seen free: a failed attempt writes nothing,
+// so the word of a sleeping holder keeps its waiters mark.
 status_t spin_lock(volatile int32_t *word) {
     for (int attempt = 1; attempt < kSpinAttempts; ++attempt) {
-        if (platform::interlocked_exchange(word, 1) == 0) return kSuccess;
+        int32_t expected = 0;
+        if (__atomic_load_n(word, __ATOMIC_RELAXED) == 0 &&
+            __atomic_compare_exchange_n(word, &expected, kSpinTaken, false, __ATOMIC_ACQUIRE,
+                                        __ATOMIC_RELAXED))
+            return kSuccess;
         if (attempt % kSpinYieldEvery == 0) platform::yield();
     }
     return kStatusContention;
 }
 
-status_t word_lock_take(platform::Mutex *mutex, volatile int32_t *word, int32_t *mutex_taken) {
-    bool wait = mutex && reentrancy_mode() == kModeThreaded;
-    if (wait) platform::wait_mutex(mutex);
-    status_t st = spin_lock(word);
-    if (st != kSuccess) {
-        if (wait) platform::release_mutex(mutex);
-        return st;
+// A sleeping kind of holder is waited for without limit; a spin holder with
+// the same budget as the spin. Giving up passes a wake-up on: this thread
+// may have been woken for the lock and leaves another sleeper behind.
+status_t word_lock_contended(volatile int32_t *word, int32_t taken) {
+    if (taken == kSpinTaken) return spin_lock(word);
+    for (int attempt = 1;; ++attempt) {
+        platform::WordWait got = platform::word_lock_wait(word, taken);
+        if (got == platform::WordWait::Taken) return kSuccess;
+        if (got == platform::WordWait::Own) return kStatusContention;
+        if (attempt >= kSpinAttempts) {
+            platform::word_lock_wake(word);
+            return kStatusContention;
+        }
+        if (attempt % kSpinYieldEvery == 0) platform::yield();
     }
-    *mutex_taken = wait ? 1 : 0;
-    return kSuccess;
-}
-
-void word_lock_release(platform::Mutex *mutex, volatile int32_t *word, int32_t mutex_taken) {
-    platform::interlocked_exchange(word, 0);
-    if (mutex_taken && mutex) platform::release_mutex(mutex);
 }
 
 status_t lock_take(Lock *lock, bool touch_signals) {
@@ -157,13 +165,11 @@ status_t lock_take(Lock *lock, bool touch_signals) {
     platform::SignalMask saved{};
     bool block = touch_signals && touches_signals();
     if (block) platform::block_interrupts(&saved);
-    int32_t mutex_taken = 0;
-    status_t st = word_lock_take(lock->mutex, &lock->lock_word, &mutex_taken);
+    status_t st = word_lock_take(lock_may_sleep(&lock->mutex), &lock->lock_word);
     if (st != kSuccess) {
         if (block) platform::restore_interrupts(&saved);
         return st;
     }
-    lock->mutex_taken = mutex_taken;
     lock->signals_blocked = block ? 1 : 0;
     lock->saved_signals = saved;
     return kSuccess;
@@ -173,7 +179,7 @@ void lock_release(Lock *lock, bool) {
     bool blocked = lock->signals_blocked != 0;
     platform::SignalMask saved = lock->saved_signals;
     lock->signals_blocked = 0;
-    word_lock_release(lock->mutex, &lock->lock_word, lock->mutex_taken);
+    word_lock_release(&lock->lock_word);
     if (blocked) platform::restore_interrupts(&saved);
 }
 
@@ -197,10 +203,6 @@ void once(OnceGuard *guard, void (*function)()) {
 }
 
 void create_lock_tables() { once(&g_create_guard, create_tables_once); }
-
-void ensure_lock_tables() {
-    if (g_tables_created.load(std::memory_order_acquire) == 0) create_lock_tables();
-}
 
 void destroy_lock_tables() { once(&g_destroy_guard, destroy_tables_once); }
 
@@ -281,5 +283,5 @@ TVKRMD_API int32_t for_set_reentrancy(int32_t *mode) {
     using namespace tvkrmd::rtl;
     // 3 (and anything that is not a mode) only queries.
     if (!mode || *mode < kModeNone || *mode > kModeThreaded) return reentrancy_mode();
-    return g_mode.exchange(*mode, std::memory_order_acq_rel);
+    return g_reentrancy_mode.exchange(*mode, std::memory_order_acq_rel);
 }

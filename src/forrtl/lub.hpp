@@ -133,14 +133,14 @@ inline constexpr uint32_t kNonzeroIsTrue = 1u << 14;
 // connection wipes the block from next_lub to its end except next_lub,
 // reset_keep, unit_number and stmt_block.
 struct Lub {
-    // Own lock of units >= 100 (threaded mode uses the mutex).
+    // Own lock of units >= 100: a word lock as for Lock (reentrancy.hpp);
+    // lock_mutex is its wait object, made only in threaded mode.
     platform::Mutex *lock_mutex;
     volatile int32_t lock_word;
     int32_t lock_owner;  // thread id of the holder, -1 when free
     int32_t lock_held;
     int32_t lock_waiters;  // threads between the bucket lookup and taking the lock
     int32_t lock_unlinked; // set (under the lock) when freed: a waiter that wakes retries
-    int32_t lock_mutex_taken;  // the holder waited on lock_mutex
 
     Lub *next_lub;  // hash chain (units >= 100) or the internal-file stack
     uint32_t reset_keep;

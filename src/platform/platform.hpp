@@ -289,7 +289,68 @@ int32_t interlocked_add(volatile int32_t *target, int32_t value);  // returns th
 // Gives up the rest of the time slice (Sleep(0)).
 void yield();
 void sleep_ms(uint32_t ms);
-uint32_t current_thread_id();
+
+// The calling thread's kernel id. The first call in a thread asks the
+// kernel; later ones read the copy the thread keeps (a forked child asks
+// again), so that the lock of every I/O statement can afford it.
+namespace detail {
+extern __thread uint32_t t_thread_id __attribute__((tls_model("initial-exec")));
+uint32_t fetch_thread_id();
+}  // namespace detail
+inline uint32_t current_thread_id() {
+    uint32_t id = detail::t_thread_id;
+    return id != 0 ? id : detail::fetch_thread_id();
+}
+// The id when the thread has asked for it before, else 0 (no call at all,
+// for paths that go another way the first time).
+inline uint32_t known_thread_id() { return detail::t_thread_id; }
+
+// Word locks: a lock in a 32-bit word of the caller's, free at 0. A thread
+// that finds it held sleeps in the kernel until the holder lets go, so that a
+// waiter burns no time while another thread holds the lock for long. Taking
+// a free lock and releasing one nobody waits for are one atomic each.
+// A held word names its holder: word_lock_mark(id) while held, with the low
+// bits turned to kWordLockWaiters once threads (may) sleep on it. A non-zero
+// value whose low bits are neither is the caller's own: a holder that never
+// wakes anybody (a spin lock sharing the word), on which nobody sleeps.
+inline constexpr int32_t kWordLockFree = 0;
+inline constexpr int32_t kWordLockStateBits = 3;
+inline constexpr int32_t kWordLockTaken = 2;
+inline constexpr int32_t kWordLockWaiters = 3;
+
+// The value a thread holds the lock with (thread ids are far below 2^29).
+inline int32_t word_lock_mark(uint32_t thread_id) {
+    return static_cast<int32_t>(thread_id << 2) | kWordLockTaken;
+}
+// Whether a word value shows sleepers; the holder named in a held value.
+inline bool word_lock_has_sleepers(int32_t value) { return (value & kWordLockStateBits) == kWordLockWaiters; }
+inline uint32_t word_lock_holder(int32_t value) {
+    int32_t state = value & kWordLockStateBits;
+    return state == kWordLockTaken || state == kWordLockWaiters ? static_cast<uint32_t>(value) >> 2 : 0;
+}
+
+// Takes a free lock with the caller's mark; false (the word untouched) when
+// it is held.
+inline bool word_lock_try(volatile int32_t *word, int32_t mark) {
+    int32_t expected = kWordLockFree;
+    return __atomic_compare_exchange_n(word, &expected, mark, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+}
+// How word_lock_wait ended: the lock taken (marked as having sleepers, since
+// others may still sleep), found held by the caller itself (with this mark:
+// sleeping would never end), or found with a value of the caller's own, so
+// that the caller decides how to wait for that holder. A caller that gives
+// up after a Foreign result must pass a wake-up on with word_lock_wake: it
+// may have consumed the one meant for a thread still asleep.
+enum class WordWait { Taken, Own, Foreign };
+WordWait word_lock_wait(volatile int32_t *word, int32_t mark);
+// Wakes one thread asleep on the word.
+void word_lock_wake(volatile int32_t *word);
+// Frees the lock, whatever value its holder took it with, and wakes one
+// sleeper when there may be any.
+inline void word_lock_release(volatile int32_t *word) {
+    const int32_t was = __atomic_exchange_n(word, kWordLockFree, __ATOMIC_RELEASE);
+    if (word_lock_has_sleepers(was)) word_lock_wake(word);
+}
 
 // Thread-local slots. tls_alloc returns kTlsOutOfIndexes on failure. The
 // destructor (may be null) runs with the slot's value when a thread that set

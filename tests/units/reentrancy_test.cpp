@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "forrtl/reentrancy.hpp"
+#include "support/child_process.hpp"
 #include "tvkrmd/rtl.h"
 
 namespace tvkrmd::rtl {
@@ -120,6 +123,113 @@ TEST_F(Reentrancy, LockSerialisesThreadsInEveryMode) {
         }
         platform::close_mutex(lock.mutex);
     }
+}
+
+// A thread that takes a lock it holds (a second STOP from inside the first)
+// must not sleep on itself: it gets 152 after the bounded spin, as a spin
+// lock would give it, and the lock stays with the first take.
+TEST_F(Reentrancy, TakingALockTheThreadHoldsFailsInsteadOfWaitingOnItself) {
+    test::ChildOptions options;
+    options.timeout_seconds = 20;
+    auto result = test::run_in_child(
+        [] {
+            Lock lock{};
+            lock.mutex = platform::create_mutex();
+            int failures = 0;
+            if (lock_take(&lock, true) != kSuccess) failures |= 1;
+            if (lock_take(&lock, true) != kStatusContention) failures |= 2;
+            std::atomic<bool> taken{false};
+            std::thread other([&] {
+                if (lock_take(&lock, true) == kSuccess) {
+                    taken = true;
+                    lock_release(&lock, true);
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (taken) failures |= 4;  // still held by the first take
+            lock_release(&lock, true);
+            other.join();
+            if (!taken) failures |= 8;
+            std::_Exit(failures);
+        },
+        options);
+    EXPECT_EQ(result.signal, 0) << "the child hung or crashed";
+    EXPECT_EQ(result.exit_code, 0);
+}
+
+// Every holder frees a lock the same way, so a mode change while a lock is
+// held neither leaves it taken nor loses a waiter.
+TEST_F(Reentrancy, ModeChangeWhileALockIsHeldStillFreesIt) {
+    struct Case {
+        int32_t take_mode, release_mode;
+    };
+    const Case cases[] = {{kModeThreaded, kModeNone},
+                          {kModeNone, kModeThreaded},
+                          {kModeAsync, kModeThreaded},
+                          {kModeThreaded, kModeAsync}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.take_mode << " -> " << c.release_mode);
+        Lock lock{};
+        lock.mutex = platform::create_mutex();
+        int32_t m = c.take_mode;
+        for_set_reentrancy(&m);
+        ASSERT_EQ(lock_take(&lock, true), kSuccess);
+        EXPECT_NE(lock.lock_word, 0);
+        m = c.release_mode;
+        for_set_reentrancy(&m);
+        lock_release(&lock, true);
+        EXPECT_EQ(lock.lock_word, 0);
+        status_t other = kStatusContention;
+        std::thread t([&] {
+            other = lock_take(&lock, true);
+            if (other == kSuccess) lock_release(&lock, true);
+        });
+        t.join();
+        EXPECT_EQ(other, kSuccess);
+        EXPECT_EQ(lock.lock_word, 0);
+        platform::close_mutex(lock.mutex);
+    }
+}
+
+// Two threads sleep on a lock; the word then goes to a holder that wakes
+// nobody (a spin taker slipping in at the release). The woken thread spins on
+// it and gives up with 152; the other must not stay asleep on a word nobody
+// will wake it from.
+TEST_F(Reentrancy, WaiterGivingUpOnASpinHolderPassesTheWakeUpOn) {
+    Lock lock{};
+    lock.mutex = platform::create_mutex();
+    ASSERT_EQ(lock_take(&lock, false), kSuccess);
+    std::atomic<int> failed{0}, done{0};
+    auto waiter = [&] {
+        status_t st = lock_take(&lock, false);
+        if (st == kSuccess)
+            lock_release(&lock, false);
+        else if (st == kStatusContention)
+            failed.fetch_add(1);
+        done.fetch_add(1);
+    };
+    std::thread a(waiter), b(waiter);
+    while (!platform::word_lock_has_sleepers(__atomic_load_n(&lock.lock_word, __ATOMIC_SEQ_CST)))
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // both asleep by now, most likely
+    // Release and a spin taker's take in one step, then the release's wake-up.
+    __atomic_store_n(&lock.lock_word, kSpinTaken, __ATOMIC_SEQ_CST);
+    platform::word_lock_wake(&lock.lock_word);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (failed.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_GE(failed.load(), 1) << "the woken waiter gives up on the spin holder";
+    platform::word_lock_release(&lock.lock_word);  // the spin holder leaves: wakes nobody
+    while (done.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(done.load(), 2) << "a waiter was left asleep";
+    if (done.load() < 2) {
+        std::fprintf(stderr, "waiter left asleep on a free lock\n");
+        std::_Exit(3);
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(lock.lock_word, 0);
+    platform::close_mutex(lock.mutex);
 }
 
 bool sigint_blocked_here() {

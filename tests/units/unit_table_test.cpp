@@ -2,6 +2,7 @@
 // walk, acquisition errors, internal-file nesting, recursion, serialisation
 // between threads and freeing a unit that other threads wait for.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -357,6 +358,161 @@ TEST_F(UnitTable, ThreadsHoldingTheSameUnitNeverOverlap) {
     }
 }
 
+std::chrono::nanoseconds thread_cpu_time() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Waits until the unit's lock word shows a sleeping waiter.
+void await_unit_waiter(int32_t unit) {
+    UnitSlot &slot = unit_slots()[unit_slot_index(unit)];
+    const volatile int32_t *word = unit < kFirstHashedUnit ? &slot.lock.lock_word : &slot.head->lock_word;
+    while (!platform::word_lock_has_sleepers(__atomic_load_n(word, __ATOMIC_SEQ_CST)))
+        std::this_thread::yield();
+}
+
+TEST_F(UnitTable, WaiterForAUnitHeldThroughAStatementSleeps) {
+    for (int32_t unit : {7, 700}) {
+        SCOPED_TRACE(unit);
+        touch(unit);  // the LUB exists, so the waiter waits on the unit lock itself
+        Lub *held = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &held, nullptr, kStmtWrite), kSuccess);
+        std::atomic<bool> released{false}, acquired{false};
+        bool after_release = false;
+        std::chrono::nanoseconds cpu{};
+        std::thread waiter([&] {
+            auto start = thread_cpu_time();
+            Lub *lub = nullptr;
+            ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
+            cpu = thread_cpu_time() - start;
+            after_release = released.load();
+            acquired = true;
+            ASSERT_EQ(for_lub_release(unit), kSuccess);
+        });
+        await_unit_waiter(unit);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(acquired);
+        released = true;
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+        waiter.join();
+        EXPECT_TRUE(after_release);
+        EXPECT_LT(cpu, 100ms) << "the waiter sleeps through the statement";
+    }
+}
+
+TEST_F(UnitTable, SeveralWaitersGetTheUnitOneAfterAnother) {
+    for (int32_t unit : {9, 900}) {
+        SCOPED_TRACE(unit);
+        touch(unit);
+        Lub *held = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &held, nullptr, kStmtWrite), kSuccess);
+        held->rec_number = 0;
+        constexpr int kWaiters = 5;
+        std::atomic<int> inside{0}, overlaps{0};
+        std::vector<std::thread> waiters;
+        for (int i = 0; i < kWaiters; ++i)
+            waiters.emplace_back([&] {
+                Lub *lub = nullptr;
+                ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
+                if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+                ++lub->rec_number;
+                std::this_thread::sleep_for(1ms);
+                inside.fetch_sub(1);
+                ASSERT_EQ(for_lub_release(unit), kSuccess);
+            });
+        await_unit_waiter(unit);
+        std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+        for (auto &t : waiters) t.join();
+        EXPECT_EQ(overlaps.load(), 0);
+        Lub *lub = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtInquire), kSuccess);
+        EXPECT_EQ(lub->rec_number, kWaiters) << "every waiter had its turn";
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+    }
+}
+
+TEST_F(UnitTable, OnlyTheHolderReleasesAUnit) {
+    for (int32_t unit : {11, 1100}) {
+        SCOPED_TRACE(unit);
+        uintptr_t sb[3] = {};
+        Lub *held = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &held, sb, kStmtWrite), kSuccess);
+        std::thread stranger([&] { EXPECT_EQ(for_lub_release(unit), kSuccess); });
+        stranger.join();
+        EXPECT_EQ(sb[1], reinterpret_cast<uintptr_t>(held)) << "the holder's statement stays linked";
+        EXPECT_EQ(held->stmt_block, sb);
+
+        std::atomic<bool> acquired{false};
+        std::thread other([&] {
+            Lub *lub = nullptr;
+            ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
+            acquired = true;
+            ASSERT_EQ(for_lub_release(unit), kSuccess);
+        });
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(acquired) << "the unit is still held after a stranger's release";
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+        other.join();
+        EXPECT_TRUE(acquired);
+        EXPECT_EQ(sb[1], 0u);
+    }
+}
+
+// A thread may hold two units at once (prompting holds 5 and 6, the error
+// reporter walks units while it holds one); however they nest and end, each
+// release frees exactly its own unit.
+TEST_F(UnitTable, NestedHoldsEndInAnyOrder) {
+    struct Case {
+        int32_t outer, inner;
+        bool inner_first;  // release order
+        bool free_outer;   // the outer one ends by being freed
+    };
+    const Case cases[] = {
+        {150, 260, true, false}, {150, 260, false, false}, {150, 260, true, true},
+        {150, 260, false, true}, {150, 6, true, false},     {6, 150, false, false},
+        {150, 6, true, true},    {5, 6, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outer << " " << c.inner << " inner first " << c.inner_first
+                                        << " free outer " << c.free_outer);
+        uintptr_t outer_sb[3] = {}, inner_sb[3] = {};
+        Lub *outer = nullptr, *inner = nullptr;
+        ASSERT_EQ(for_lub_acquire(c.outer, &outer, outer_sb, kStmtWrite), kSuccess);
+        ASSERT_EQ(for_lub_acquire(c.inner, &inner, inner_sb, kStmtWrite), kSuccess);
+        auto end_outer = [&] {
+            if (c.free_outer) {
+                ASSERT_EQ(for_lub_free(c.outer), kSuccess);
+            } else {
+                ASSERT_EQ(for_lub_release(c.outer), kSuccess);
+                EXPECT_EQ(outer_sb[1], 0u);
+            }
+        };
+        if (c.inner_first) {
+            ASSERT_EQ(for_lub_release(c.inner), kSuccess);
+            EXPECT_EQ(inner_sb[1], 0u);
+            EXPECT_EQ(outer_sb[1], reinterpret_cast<uintptr_t>(outer)) << "the outer unit is still held";
+            end_outer();
+        } else {
+            end_outer();
+            EXPECT_EQ(inner_sb[1], reinterpret_cast<uintptr_t>(inner)) << "the inner unit is still held";
+            ASSERT_EQ(for_lub_release(c.inner), kSuccess);
+            EXPECT_EQ(inner_sb[1], 0u);
+        }
+        // A second release of either is harmless, and both are free for others.
+        EXPECT_EQ(for_lub_release(c.outer), kSuccess);
+        EXPECT_EQ(for_lub_release(c.inner), kSuccess);
+        std::thread other([&] {
+            touch(c.outer);
+            touch(c.inner);
+        });
+        other.join();
+        touch(c.outer);
+        touch(c.inner);
+    }
+}
+
 TEST_F(UnitTable, LockWordHeldPastTheSpinBudgetFailsWith152) {
     constexpr status_t kContention = 0xC0000098u;
     auto start = std::chrono::steady_clock::now();
@@ -385,6 +541,46 @@ TEST_F(UnitTable, LockWordHeldPastTheSpinBudgetFailsWith152) {
     EXPECT_EQ(lub->lock_held, 0);
     lub->lock_word = 0;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// A signal handler that starts a statement in the instant between its
+// thread's taking a unit's word and recording itself as the owner finds the
+// word held by its own thread: it fails with 152 instead of sleeping on its
+// own thread. In a child, so that a hang is a time-out and not a stuck run.
+TEST(UnitLocks, WordHeldByTheCallingThreadFailsWith152InsteadOfHanging) {
+    test::ChildOptions options;
+    options.timeout_seconds = 30;
+    auto result = test::run_in_child(
+        [] {
+            constexpr status_t kContention = 0xC0000098u;
+            const int32_t mine = platform::word_lock_mark(platform::current_thread_id());
+            int failures = 0;
+            Lub *lub = nullptr;
+            // A direct slot, a bucket, and the own lock of an existing unit >= 100.
+            for (int32_t unit : {33, 333}) {
+                volatile int32_t &word = unit_slots()[unit_slot_index(unit)].lock.lock_word;
+                if (for_lub_acquire(unit, &lub, nullptr, kStmtRead) != kSuccess) failures |= 1;
+                for_lub_release(unit);
+                word = mine;
+                if (for_lub_acquire(unit, &lub, nullptr, kStmtRead) != kContention || lub) failures |= 2;
+                if (word != mine) failures |= 4;
+                word = 0;
+            }
+            if (for_lub_acquire(444, &lub, nullptr, kStmtRead) != kSuccess) failures |= 8;
+            for_lub_release(444);
+            Lub *own = unit_slots()[unit_slot_index(444)].head;
+            own->lock_word = mine;
+            if (for_lub_acquire(444, &lub, nullptr, kStmtRead) != kContention) failures |= 16;
+            if (own->lock_waiters != 0 || own->lock_held != 0) failures |= 32;
+            own->lock_word = 0;
+            if (for_lub_acquire(444, &lub, nullptr, kStmtRead) != kSuccess) failures |= 64;
+            for_lub_release(444);
+            std::fflush(stdout);
+            std::_Exit(failures);
+        },
+        options);
+    EXPECT_EQ(result.signal, 0) << "the child hung or crashed";
+    EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST_F(UnitTable, EveryModeServesUnitsOfAllKinds) {

@@ -1,6 +1,8 @@
-// Threads: recursive mutexes, interlocked operations, thread ids, thread
-// local slots and the blocking of interrupts around critical regions.
+// Threads: recursive mutexes, word locks, interlocked operations, thread
+// ids, thread local slots and the blocking of interrupts around critical
+// regions.
 #include <pthread.h>
+#include <linux/futex.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -81,20 +83,55 @@ void sleep_ms(uint32_t ms) {
     }
 }
 
+namespace detail {
+__thread uint32_t t_thread_id __attribute__((tls_model("initial-exec"))) = 0;
+}  // namespace detail
+
 namespace {
-thread_local uint32_t t_thread_id = 0;
 pthread_once_t g_fork_hook_once = PTHREAD_ONCE_INIT;
 // A forked child runs on a copy of the forking thread, cached id included.
-void forget_thread_id_in_child() { t_thread_id = 0; }
+void forget_thread_id_in_child() { detail::t_thread_id = 0; }
 void register_fork_hook() { pthread_atfork(nullptr, nullptr, forget_thread_id_in_child); }
 }  // namespace
 
-uint32_t current_thread_id() {
-    if (t_thread_id == 0) {
-        pthread_once(&g_fork_hook_once, register_fork_hook);
-        t_thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
-    }
+uint32_t detail::fetch_thread_id() {
+    pthread_once(&g_fork_hook_once, register_fork_hook);
+    t_thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
     return t_thread_id;
+}
+
+// Word locks on the kernel's futex. The word is private to the process, so
+// the private futex operations (no shared-memory key look-up) apply.
+WordWait word_lock_wait(volatile int32_t *word, int32_t mark) {
+    const int32_t marked_with_sleepers = mark | kWordLockWaiters;
+    for (;;) {
+        int32_t seen = __atomic_load_n(word, __ATOMIC_RELAXED);
+        if (seen == kWordLockFree) {
+            int32_t expected = kWordLockFree;
+            if (__atomic_compare_exchange_n(word, &expected, marked_with_sleepers, false, __ATOMIC_ACQUIRE,
+                                            __ATOMIC_RELAXED))
+                return WordWait::Taken;
+            continue;
+        }
+        const int32_t state = seen & kWordLockStateBits;
+        if (state != kWordLockTaken && state != kWordLockWaiters) return WordWait::Foreign;
+        if ((seen ^ mark) >> 2 == 0) return WordWait::Own;
+        if (state == kWordLockTaken) {
+            // Mark the sleeper first so that the holder's release wakes it.
+            int32_t expected = seen;
+            if (!__atomic_compare_exchange_n(word, &expected, seen | kWordLockWaiters, false,
+                                             __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                continue;
+            seen |= kWordLockWaiters;
+        }
+        // Returns at once when the word no longer holds `seen`; an
+        // interrupted or spurious return just looks again.
+        syscall(SYS_futex, const_cast<int32_t *>(word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    }
+}
+
+void word_lock_wake(volatile int32_t *word) {
+    syscall(SYS_futex, const_cast<int32_t *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 // pthread keys are small numbers, far from kTlsOutOfIndexes.
