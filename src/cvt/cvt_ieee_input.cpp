@@ -969,24 +969,29 @@ bool ieee_t_read_plain_prefix(const char *text, int32_t length, uint32_t flags, 
 
 }  // namespace tvkrmd::cvt
 
-TVKRMD_API uint32_t cvt_text_to_ieee_s(const char *text, int32_t length, int32_t scale, int32_t digits,
-                                       uint32_t flags, float *result) {
+namespace {
+
+// The exported entries: an empty field is zero; any failure is "invalid".
+template <class Value, uint32_t (*Read)(const char *, int32_t, int32_t, int32_t, uint32_t, Value &, int32_t &)>
+uint32_t text_to_ieee(const char *text, int32_t length, int32_t scale, int32_t digits, uint32_t flags,
+                      Value *result) {
     if (length == 0) {
-        *result = 0.0f;
+        *result = 0;
         return CVT_IEEE_OK;
     }
     int32_t consumed;
-    uint32_t st = tvkrmd::cvt::ieee_s_read(text, length, scale, digits, flags | CVT_IEEE_IN_ALWAYS, *result, consumed);
+    const uint32_t st = Read(text, length, scale, digits, flags | CVT_IEEE_IN_ALWAYS, *result, consumed);
     return st ? CVT_IEEE_INPUT_INVALID : CVT_IEEE_OK;
+}
+
+}  // namespace
+
+TVKRMD_API uint32_t cvt_text_to_ieee_s(const char *text, int32_t length, int32_t scale, int32_t digits,
+                                       uint32_t flags, float *result) {
+    return text_to_ieee<float, tvkrmd::cvt::ieee_s_read>(text, length, scale, digits, flags, result);
 }
 
 TVKRMD_API uint32_t cvt_text_to_ieee_t(const char *text, int32_t length, int32_t scale, int32_t digits,
                                        uint32_t flags, double *result) {
-    if (length == 0) {
-        *result = 0.0;
-        return CVT_IEEE_OK;
-    }
-    int32_t consumed;
-    uint32_t st = tvkrmd::cvt::ieee_t_read(text, length, scale, digits, flags | CVT_IEEE_IN_ALWAYS, *result, consumed);
-    return st ? CVT_IEEE_INPUT_INVALID : CVT_IEEE_OK;
+    return text_to_ieee<double, tvkrmd::cvt::ieee_t_read>(text, length, scale, digits, flags, result);
 }

@@ -156,8 +156,6 @@ inline void for__fmt_desc_source(FmtDescSource *src, const signed char *desc, co
 // other item, and the terminators, go through for__fmt_desc_next_item.
 status_t for__fmt_desc_next_item(FmtDescSource *src, FmtPart *part, int32_t *what);
 
-static_assert(sizeof(uintptr_t) == 8, "an address takes two argument words");
-
 inline status_t for__fmt_desc_next(FmtDescSource *src, FmtPart *part, int32_t *what) {
     if (src->have_item && walk_parts_left(src->walk) > 0) return for__fmt_desc_next_item(src, part, what);
     const int32_t type = src->cursor.desc[0];
@@ -166,9 +164,7 @@ inline status_t for__fmt_desc_next(FmtDescSource *src, FmtPart *part, int32_t *w
         return for__fmt_desc_next_item(src, part, what);
     const TypeInfo &info = type_info(type);
     if (info.size <= 0 || info.family == kFamilyComplex) return for__fmt_desc_next_item(src, part, what);
-    uint32_t half[2];
-    std::memcpy(half, src->cursor.args, sizeof half);
-    part->address = reinterpret_cast<void *>(static_cast<uintptr_t>(half[0]) | (static_cast<uintptr_t>(half[1]) << 32));
+    part->address = detail::arg_address(src->cursor.args);
     part->type_code = type;
     part->length = info.size;
     src->cursor.args += 2;

@@ -272,19 +272,26 @@ status_t get_next_record(FmtState *fs, FmtRecordCause, void *) {
 // The direct path (FmtOps::run): parts taken straight from the call's
 // descriptor source and handed to the field routine, for as many uses of the
 // descriptor as its repeat count and the call's items allow.
-template <status_t (*Transfer)(FmtState *, const FmtPart *, void *)>
-status_t transfer_run(FmtState *fs, FmtItemSource *items, void *, int32_t *what) {
+// Every run shares this loop: a conversion error is kept for the end of the
+// statement, and the repeat is counted down as the general loop counts it.
+template <class Field>
+[[gnu::always_inline]] inline status_t run_uses(FmtState *fs, FmtItemSource *items, int32_t *what, Field field) {
     FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
     for (;;) {
         FmtPart part;
         if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
         if (*what != kFmtPartPending) return kSuccess;
-        status_t st = Transfer(fs, &part, nullptr);
+        const status_t st = field(part);
         if (st == kStatusConversionError) fs->deferred_status = st;
         else if (st != kSuccess) return st;
         if (fs->repeat_left < 2) return kSuccess;
         --fs->repeat_left;
     }
+}
+
+template <status_t (*Transfer)(FmtState *, const FmtPart *, void *)>
+status_t transfer_run(FmtState *fs, FmtItemSource *items, void *, int32_t *what) {
+    return run_uses(fs, items, what, [fs](const FmtPart &part) { return Transfer(fs, &part, nullptr); });
 }
 
 // Whether the n characters at p hold a comma. Fields of 16 characters or
@@ -323,26 +330,15 @@ status_t read_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *wh
     RealInputPlan plan;
     if (!for__real_input_plan(fs, &plan))
         return transfer_run<cut_field>(fs, items, context, what);
-    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
     Lub *lub = fs->lub;
     const int32_t w = fs->w;
-    for (;;) {
-        FmtPart part;
-        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
-        if (*what != kFmtPartPending) return kSuccess;
-        status_t st;
-        if (plain_real(part) && whole_field(lub, w)) {
-            if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(w);
-            st = for__edit_real_field(plan, lub->rec_pos, w, &part);
-            lub->rec_pos += w;
-        } else {
-            st = cut_field(fs, &part, nullptr);
-        }
-        if (st == kStatusConversionError) fs->deferred_status = st;
-        else if (st != kSuccess) return st;
-        if (fs->repeat_left < 2) return kSuccess;
-        --fs->repeat_left;
-    }
+    return run_uses(fs, items, what, [&](const FmtPart &part) {
+        if (!plain_real(part) || !whole_field(lub, w)) return cut_field(fs, &part, nullptr);
+        if (lub->flags2 & f2::kSizeActive) lub->size_count += static_cast<uint32_t>(w);
+        const status_t st = for__edit_real_field(plan, lub->rec_pos, w, &part);
+        lub->rec_pos += w;
+        return st;
+    });
 }
 
 // WRITE's direct path. A real descriptor is prepared once for the run, and
@@ -352,30 +348,20 @@ status_t write_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *w
     RealOutputPlan plan;
     if (!fmt_is_real_edit(fs->code) || !for__real_output_plan(fs, &plan))
         return transfer_run<put_field>(fs, items, context, what);
-    FmtDescSource *source = static_cast<FmtDescSource *>(items->context);
     Lub *lub = fs->lub;
     const int32_t w = plan.w;
-    for (;;) {
-        FmtPart part;
-        if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
-        if (*what != kFmtPartPending) return kSuccess;
-        status_t st;
-        if (plain_real(part) && w > 0 && fs->beyond == 0 && lub->rec_end - lub->rec_pos >= w) {
-            // What for__edit_output does: the field is placed also when it
-            // shows asterisks.
-            st = for__edit_real_output(plan, &part, lub->rec_pos);
-            if (st == kSuccess || st == kStatusConversionError) {
-                lub->rec_pos += w;
-                note_high_water(lub);
-            }
-        } else {
-            st = put_field(fs, &part, nullptr);
+    return run_uses(fs, items, what, [&](const FmtPart &part) {
+        if (!plain_real(part) || w <= 0 || fs->beyond != 0 || lub->rec_end - lub->rec_pos < w)
+            return put_field(fs, &part, nullptr);
+        // What for__edit_output does: the field is placed also when it shows
+        // asterisks.
+        const status_t st = for__edit_real_output(plan, &part, lub->rec_pos);
+        if (st == kSuccess || st == kStatusConversionError) {
+            lub->rec_pos += w;
+            note_high_water(lub);
         }
-        if (st == kStatusConversionError) fs->deferred_status = st;
-        else if (st != kSuccess) return st;
-        if (fs->repeat_left < 2) return kSuccess;
-        --fs->repeat_left;
-    }
+        return st;
+    });
 }
 
 constexpr FmtOps kOutputOps{nullptr, false, put_field, put_control, put_next_record, write_run};

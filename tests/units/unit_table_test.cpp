@@ -44,6 +44,24 @@ void free_all_units() {
     for (int32_t unit : units) ASSERT_EQ(for_lub_free(unit), kSuccess);
 }
 
+// Releases the calling thread's hold on `unit` after checking, for 50 ms,
+// that another thread asking for the unit waits for that release; `why`
+// names the hold in the failure message.
+void expect_other_thread_waits_for_release(int32_t unit, const char *why) {
+    std::atomic<bool> acquired{false};
+    std::thread other([&] {
+        Lub *lub = nullptr;
+        ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
+        acquired = true;
+        ASSERT_EQ(for_lub_release(unit), kSuccess);
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(acquired) << why;
+    ASSERT_EQ(for_lub_release(unit), kSuccess);
+    other.join();
+    EXPECT_TRUE(acquired);
+}
+
 // The units the walk visits, in order, with the cursor after each.
 std::vector<std::pair<int32_t, int32_t>> walk_all() {
     std::vector<std::pair<int32_t, int32_t>> seen;
@@ -311,18 +329,7 @@ TEST_F(UnitTable, RecursiveAcquireFailsInTheSameThreadAndWaitsInAnother) {
         EXPECT_EQ(holder->stmt_block, sb);
         EXPECT_EQ(sb[1], reinterpret_cast<uintptr_t>(holder));
 
-        std::atomic<bool> acquired{false};
-        std::thread other([&] {
-            Lub *lub = nullptr;
-            ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
-            acquired = true;
-            ASSERT_EQ(for_lub_release(unit), kSuccess);
-        });
-        std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(acquired) << "the other thread waits for the holder";
-        ASSERT_EQ(for_lub_release(unit), kSuccess);
-        other.join();
-        EXPECT_TRUE(acquired);
+        expect_other_thread_waits_for_release(unit, "the other thread waits for the holder");
     }
 }
 
@@ -444,18 +451,7 @@ TEST_F(UnitTable, OnlyTheHolderReleasesAUnit) {
         EXPECT_EQ(sb[1], reinterpret_cast<uintptr_t>(held)) << "the holder's statement stays linked";
         EXPECT_EQ(held->stmt_block, sb);
 
-        std::atomic<bool> acquired{false};
-        std::thread other([&] {
-            Lub *lub = nullptr;
-            ASSERT_EQ(for_lub_acquire(unit, &lub, nullptr, kStmtRead), kSuccess);
-            acquired = true;
-            ASSERT_EQ(for_lub_release(unit), kSuccess);
-        });
-        std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(acquired) << "the unit is still held after a stranger's release";
-        ASSERT_EQ(for_lub_release(unit), kSuccess);
-        other.join();
-        EXPECT_TRUE(acquired);
+        expect_other_thread_waits_for_release(unit, "the unit is still held after a stranger's release");
         EXPECT_EQ(sb[1], 0u);
     }
 }
