@@ -70,6 +70,16 @@ int32_t read_lis(uint32_t control, const CallBuilder &b) {
     return for_read_int_lis(sb, control, b.d(), b.a());
 }
 
+// A good formatted internal WRITE: 7 under (I4) into a 4-character file.
+void write_seven_as_i4() {
+    char c[5] = "....";
+    int32_t v = 7;
+    CallBuilder b;
+    b.chars(c, 4).ref(9, &v).end();
+    EXPECT_EQ(write_fmt(0, b, "(I4)"), 0);
+    EXPECT_STREQ(c, "   7");
+}
+
 Lub *spare() {
     ThreadBlock *block = nullptr;
     EXPECT_EQ(thread_block(&block), kSuccess);
@@ -235,14 +245,7 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
              EXPECT_EQ(write_fmt(0, b, "(299X,A1)"), 0);
              EXPECT_EQ(big[299], 'y');
          },
-         [] {
-             char c[5] = "....";
-             int32_t v = 7;
-             CallBuilder b;
-             b.chars(c, 4).ref(9, &v).end();
-             EXPECT_EQ(write_fmt(0, b, "(I4)"), 0);
-             EXPECT_STREQ(c, "   7");
-         }},
+         write_seven_as_i4},
         {"blanks as zeros in standard mode before the defaults",
          [] {
              const char t[] = "1";
@@ -293,14 +296,7 @@ TEST(InternalLubReuse, StatementsNestedInsideAnotherLeaveItIntact) {
         const char *what;
         std::function<void()> run;
     } nested[] = {
-        {"formatted WRITE", [] {
-             char c[5] = "....";
-             int32_t v = 7;
-             CallBuilder b;
-             b.chars(c, 4).ref(9, &v).end();
-             EXPECT_EQ(write_fmt(0, b, "(I4)"), 0);
-             EXPECT_STREQ(c, "   7");
-         }},
+        {"formatted WRITE", write_seven_as_i4},
         {"list-directed READ", [] {
              const char t[] = " 5";
              int32_t v = 0;
