@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "tvkrmd/alloc.h"
 #include "tvkrmd/close.h"
@@ -19,7 +23,8 @@ namespace {
 
 // The descriptor and argument streams of one call, laid out as compiled
 // code lays them out: two descriptor bytes per item (four per keyword),
-// 32-bit argument words, an address in two words (low half first).
+// 32-bit argument words, an address in one word on a 32-bit target and in
+// two (low half first) on a 64-bit host.
 struct Call {
     std::vector<signed char> desc;
     std::vector<uint32_t> args;
@@ -36,9 +41,9 @@ struct Call {
         return *this;
     }
     Call &addr(const void *p) {
-        auto v = reinterpret_cast<uintptr_t>(p);
+        auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
         args.push_back(static_cast<uint32_t>(v));
-        args.push_back(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
+        if (sizeof(uintptr_t) == 8) args.push_back(static_cast<uint32_t>(v >> 32));
         return *this;
     }
     Call &text(const char *s) {
@@ -186,6 +191,12 @@ void allocation() {
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+    // The library writes records with their CR LF as they stand; the
+    // program's own printf line must not gain a CR from the C stream's
+    // text mode either, so that the output is the same on every target.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     for_rtl_init_(&argc, argv);
     print_star();
     write_table();

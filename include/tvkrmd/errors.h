@@ -8,9 +8,9 @@
 /* ERRSNS: stores the calling thread's last I/O error record (IOSTAT status
  * value, OS error code, 0, unit number, 0) through the pointers that are not
  * null, then clears the record. The _w form stores the low 16 bits. */
-TVKRMD_API void for_errsns(int32_t *iostat_status, int32_t *os_error, int32_t *zero1, int32_t *unit,
+TVKRMD_API void TVKRMD_CALLEE_POPS for_errsns(int32_t *iostat_status, int32_t *os_error, int32_t *zero1, int32_t *unit,
                            int32_t *zero2);
-TVKRMD_API void for_errsns_w(int16_t *iostat_status, int16_t *os_error, int16_t *zero1, int16_t *unit,
+TVKRMD_API void TVKRMD_CALLEE_POPS for_errsns_w(int16_t *iostat_status, int16_t *os_error, int16_t *zero1, int16_t *unit,
                              int16_t *zero2);
 
 /* Reports run-time error 540 + n (n = -2 stands for 90) with the message's

@@ -16,7 +16,7 @@ TVKRMD_API int32_t for_rtl_init_(int32_t *argc, char **argv);
 TVKRMD_API int32_t for_rtl_finish_(void);
 
 /* EXIT: termination, then the process ends with *status (0 for null). */
-TVKRMD_API __attribute__((noreturn)) void for_exit(int32_t *status);
+TVKRMD_API __attribute__((noreturn)) void TVKRMD_CALLEE_POPS for_exit(int32_t *status);
 
 /* STOP [text]: for_stop_core(text, length, 0, 0, 0). */
 TVKRMD_API __attribute__((noreturn)) void for_stop(const char *text, int32_t length);

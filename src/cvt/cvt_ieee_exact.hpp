@@ -22,7 +22,63 @@ inline const Pow10 &pow10(int q) { return kPow10Table[q - kPow10Min]; }
 // Exact doubles 10^0 .. 10^22.
 extern const double kExactPow10[23];
 
+#if defined(__SIZEOF_INT128__)
 using u128 = unsigned __int128;
+#else
+// A 32-bit target has no 128-bit integer type: the operations the
+// conversions use, on two 64-bit halves, with the same wrap-around.
+struct u128 {
+    uint64_t lo = 0, hi = 0;
+    constexpr u128() = default;
+    constexpr u128(uint64_t v) : lo(v) {}  // NOLINT: converts as the built-in type does
+    constexpr u128(uint64_t h, uint64_t l) : lo(l), hi(h) {}
+    constexpr explicit operator uint64_t() const { return lo; }
+    constexpr explicit operator uint32_t() const { return static_cast<uint32_t>(lo); }
+    constexpr explicit operator bool() const { return (lo | hi) != 0; }
+
+    friend constexpr u128 operator+(u128 a, u128 b) {
+        uint64_t lo = a.lo + b.lo;
+        return u128(a.hi + b.hi + (lo < a.lo ? 1 : 0), lo);
+    }
+    friend constexpr u128 operator-(u128 a, u128 b) {
+        return u128(a.hi - b.hi - (a.lo < b.lo ? 1 : 0), a.lo - b.lo);
+    }
+    // The full product of two 64-bit values, from 32-bit pieces.
+    static constexpr u128 mul64(uint64_t a, uint64_t b) {
+        const uint64_t a0 = static_cast<uint32_t>(a), a1 = a >> 32, b0 = static_cast<uint32_t>(b), b1 = b >> 32;
+        const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+        const uint64_t middle = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
+        return u128(p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | static_cast<uint32_t>(p00));
+    }
+    friend constexpr u128 operator*(u128 a, u128 b) {
+        u128 r = mul64(a.lo, b.lo);
+        r.hi += a.lo * b.hi + a.hi * b.lo;
+        return r;
+    }
+    friend constexpr u128 operator<<(u128 a, int n) {
+        if (n == 0) return a;
+        if (n >= 128) return u128();
+        if (n >= 64) return u128(a.lo << (n - 64), 0);
+        return u128((a.hi << n) | (a.lo >> (64 - n)), a.lo << n);
+    }
+    friend constexpr u128 operator>>(u128 a, int n) {
+        if (n == 0) return a;
+        if (n >= 128) return u128();
+        if (n >= 64) return u128(0, a.hi >> (n - 64));
+        return u128(a.hi >> n, (a.lo >> n) | (a.hi << (64 - n)));
+    }
+    friend constexpr u128 operator|(u128 a, u128 b) { return u128(a.hi | b.hi, a.lo | b.lo); }
+    friend constexpr u128 operator&(u128 a, u128 b) { return u128(a.hi & b.hi, a.lo & b.lo); }
+    constexpr u128 &operator+=(u128 b) { return *this = *this + b; }
+    constexpr u128 &operator<<=(int n) { return *this = *this << n; }
+    constexpr u128 &operator>>=(int n) { return *this = *this >> n; }
+    friend constexpr bool operator==(u128 a, u128 b) { return a.lo == b.lo && a.hi == b.hi; }
+    friend constexpr bool operator<(u128 a, u128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+    friend constexpr bool operator>(u128 a, u128 b) { return b < a; }
+    friend constexpr bool operator<=(u128 a, u128 b) { return !(b < a); }
+    friend constexpr bool operator>=(u128 a, u128 b) { return !(a < b); }
+};
+#endif
 
 inline int clz64(uint64_t v) { return __builtin_clzll(v); }
 inline int clz128(u128 v) {

@@ -109,11 +109,13 @@ inline int32_t desc_peek_type(const DescCursor &cursor) { return cursor.desc[0];
 status_t for__desc_item_general(DescCursor *cursor, IoItem *item);
 
 namespace detail {
-// An address of the argument stream: two words, low first, no alignment assumed.
+// An address of the argument stream: one word on a 32-bit target, two (low
+// first) on a 64-bit host; no alignment assumed.
+inline constexpr int kAddressWords = static_cast<int>(sizeof(uintptr_t) / 4);
 inline char *arg_address(const uint32_t *at) {
-    uint32_t half[2];
-    std::memcpy(half, at, sizeof half);
-    return reinterpret_cast<char *>(static_cast<uintptr_t>(half[0]) | (static_cast<uintptr_t>(half[1]) << 32));
+    uintptr_t value;
+    std::memcpy(&value, at, sizeof value);
+    return reinterpret_cast<char *>(value);
 }
 }  // namespace detail
 
@@ -130,7 +132,6 @@ inline char *arg_address(const uint32_t *at) {
 // address) are most items of most statements: they are filled here, in the
 // caller, without the general parse's clearing and dispatch.
 inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
-    static_assert(sizeof(uintptr_t) == 8, "addresses take two argument words");
     const int32_t type = cursor->desc[0];
     const int32_t item_class = cursor->desc[1];
     const uint32_t *at = cursor->args;
@@ -145,7 +146,7 @@ inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
         item->parts = complex ? 2 : 1;
         item->byte_length = size;
         item->elem_size = size;
-        cursor->args = at + 2;
+        cursor->args = at + detail::kAddressWords;
     } else if (item_class == kItemCharRef && type == kTypeCharacter) {
         int32_t length;
         std::memcpy(&length, at, sizeof length);
@@ -155,7 +156,7 @@ inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
         item->parts = 1;
         item->byte_length = length;
         item->elem_size = length;
-        cursor->args = at + 3;
+        cursor->args = at + 1 + detail::kAddressWords;
     } else {
         return for__desc_item_general(cursor, item);
     }

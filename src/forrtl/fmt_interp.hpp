@@ -167,7 +167,7 @@ inline status_t for__fmt_desc_next(FmtDescSource *src, FmtPart *part, int32_t *w
     part->address = detail::arg_address(src->cursor.args);
     part->type_code = type;
     part->length = info.size;
-    src->cursor.args += 2;
+    src->cursor.args += detail::kAddressWords;
     src->cursor.desc += 2;
     src->have_item = false;
     *what = kFmtPartPending;

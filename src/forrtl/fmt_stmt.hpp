@@ -55,8 +55,9 @@ inline uintptr_t &fmt_stmt_bits(StmtWork *work) { return work->family_a[1]; }
 inline FmtState *fmt_stmt_state(const StmtWork *work) { return reinterpret_cast<FmtState *>(work->family_a[2]); }
 inline void set_fmt_stmt_state(StmtWork *work, FmtState *fs) { work->family_a[2] = reinterpret_cast<uintptr_t>(fs); }
 // Sequential REWRITE: data length and total length (terminator included) of
-// the record being replaced.
-inline uintptr_t &fmt_rewrite_lengths(StmtWork *work) { return work->family_b[0]; }
+// the record being replaced, a word each (a 32-bit word holds only one).
+inline uintptr_t &fmt_rewrite_data_length(StmtWork *work) { return work->family_b[0]; }
+inline uintptr_t &fmt_rewrite_total_length(StmtWork *work) { return work->family_b[1]; }
 
 // The format state of the unit: an internal file's own; for an external
 // unit, allocated at its first formatted statement when the connection did

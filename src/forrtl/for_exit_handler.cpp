@@ -286,7 +286,7 @@ TVKRMD_API int32_t for_rtl_finish_(void) {
     return 0;
 }
 
-TVKRMD_API void for_exit(int32_t *status) { end_program(status != nullptr ? uint32_t(*status) : 0u); }
+TVKRMD_API void TVKRMD_CALLEE_POPS for_exit(int32_t *status) { end_program(status != nullptr ? uint32_t(*status) : 0u); }
 
 TVKRMD_API int32_t for_active_processes(void) { return 1; }
 

@@ -118,9 +118,8 @@ status_t end_sequential_output(Lub *lub) {
 // REWRITE of a sequential record: the new text replaces the old record's
 // data in place, with the same length, so the records after it stay intact.
 status_t rewrite_sequential(Lub *lub) {
-    uintptr_t lengths = fmt_rewrite_lengths(stmt_work(lub));
-    auto data = static_cast<uint32_t>(lengths & 0xFFFFFFFFu);
-    auto total = static_cast<uint32_t>(lengths >> 32);
+    auto data = static_cast<uint32_t>(fmt_rewrite_data_length(stmt_work(lub)));
+    auto total = static_cast<uint32_t>(fmt_rewrite_total_length(stmt_work(lub)));
     if (status_t st = for__write_bytes(lub, lub->rec_buf, data)) return st;
     status_t st = for__reposition(lub, int64_t(total) - int64_t(data));
     lub->rec_pos = lub->rec_start = lub->rec_end = lub->rec_buf;

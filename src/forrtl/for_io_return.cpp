@@ -197,7 +197,7 @@ void read_and_clear_last_error(uint32_t record[5]) {
 
 }  // namespace tvkrmd::rtl
 
-TVKRMD_API void for_errsns(int32_t *p1, int32_t *p2, int32_t *p3, int32_t *p4, int32_t *p5) {
+TVKRMD_API void TVKRMD_CALLEE_POPS for_errsns(int32_t *p1, int32_t *p2, int32_t *p3, int32_t *p4, int32_t *p5) {
     uint32_t r[5];
     tvkrmd::rtl::read_and_clear_last_error(r);
     int32_t *out[5] = {p1, p2, p3, p4, p5};
@@ -205,7 +205,7 @@ TVKRMD_API void for_errsns(int32_t *p1, int32_t *p2, int32_t *p3, int32_t *p4, i
         if (out[i] != nullptr) *out[i] = int32_t(r[i]);
 }
 
-TVKRMD_API void for_errsns_w(int16_t *p1, int16_t *p2, int16_t *p3, int16_t *p4, int16_t *p5) {
+TVKRMD_API void TVKRMD_CALLEE_POPS for_errsns_w(int16_t *p1, int16_t *p2, int16_t *p3, int16_t *p4, int16_t *p5) {
     uint32_t r[5];
     tvkrmd::rtl::read_and_clear_last_error(r);
     int16_t *out[5] = {p1, p2, p3, p4, p5};

@@ -279,7 +279,7 @@ int32_t live_thread_blocks() { return g_live_blocks.load(std::memory_order_relax
 
 }  // namespace tvkrmd::rtl
 
-TVKRMD_API int32_t for_set_reentrancy(int32_t *mode) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_set_reentrancy(int32_t *mode) {
     using namespace tvkrmd::rtl;
     // 3 (and anything that is not a mode) only queries.
     if (!mode || *mode < kModeNone || *mode > kModeThreaded) return reentrancy_mode();

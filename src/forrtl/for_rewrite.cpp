@@ -33,7 +33,8 @@ status_t position_sequential(Lub *lub) {
     if (status_t st = for__reposition(lub, -int64_t(total))) return st;
     if (data > lub->buf_size) return kStatusOverflow;
     StmtWork *work = stmt_work(lub);
-    fmt_rewrite_lengths(work) = (uintptr_t(total) << 32) | data;
+    fmt_rewrite_data_length(work) = data;
+    fmt_rewrite_total_length(work) = total;
     fmt_stmt_bits(work) |= fsb::kSequentialRewrite;
     lub->rec_pos = lub->rec_start = lub->rec_buf;
     lub->rec_end = lub->rec_buf + data;

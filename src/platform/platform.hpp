@@ -293,6 +293,16 @@ void sleep_ms(uint32_t ms);
 // The calling thread's kernel id. The first call in a thread asks the
 // kernel; later ones read the copy the thread keeps (a forked child asks
 // again), so that the lock of every I/O statement can afford it.
+#if defined(_WIN32) && defined(__i386__)
+// The thread's environment block holds the id (as the kernel call reads it):
+// one load through the FS segment, always known.
+inline uint32_t current_thread_id() {
+    uint32_t id;
+    __asm__("movl %%fs:0x24, %0" : "=r"(id));
+    return id;
+}
+inline uint32_t known_thread_id() { return current_thread_id(); }
+#else
 namespace detail {
 extern __thread uint32_t t_thread_id __attribute__((tls_model("initial-exec")));
 uint32_t fetch_thread_id();
@@ -304,6 +314,7 @@ inline uint32_t current_thread_id() {
 // The id when the thread has asked for it before, else 0 (no call at all,
 // for paths that go another way the first time).
 inline uint32_t known_thread_id() { return detail::t_thread_id; }
+#endif
 
 // Word locks: a lock in a 32-bit word of the caller's, free at 0. A thread
 // that finds it held sleeps in the kernel until the holder lets go, so that a

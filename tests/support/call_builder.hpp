@@ -1,7 +1,8 @@
 // Builds the descriptor and argument streams of one statement call the way
-// compiled code lays them out on a 64-bit host: two descriptor bytes per item
-// (four per OPEN/CLOSE/INQUIRE keyword), a stream of 32-bit argument words in
-// which an address takes two words (low half first).
+// compiled code lays them out: two descriptor bytes per item (four per
+// OPEN/CLOSE/INQUIRE keyword), a stream of 32-bit argument words in which an
+// address takes one word on a 32-bit target and two (low half first) on a
+// 64-bit host.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -39,10 +40,9 @@ struct CallBuilder {
         return *this;
     }
     CallBuilder &addr(const void *p) {
+        // One word per address on a 32-bit target, two (low first) on a 64-bit host.
         auto v = reinterpret_cast<uintptr_t>(p);
-        args.push_back(static_cast<uint32_t>(v));
-        args.push_back(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
-        return *this;
+        return words(&v, sizeof v);
     }
     // A CHARACTER item: its length word, then its address.
     CallBuilder &text(const char *s, uint32_t len) { return word(len).addr(s); }
