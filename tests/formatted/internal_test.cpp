@@ -28,8 +28,13 @@ TEST(InternalWrite, RuntimeFormatIntoACharacterScalar) {
     double x = 3.14159;
     const signed char desc[] = {56, 4, 48, 3, 1, 0};
     auto lo = [](const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
-    auto hi = [](const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) >> 32); };
-    const uint32_t args[] = {12, lo(c), hi(c), lo(&x), hi(&x)};
+    [[maybe_unused]] auto hi = [](const void *p) { return static_cast<uint32_t>(uint64_t(reinterpret_cast<uintptr_t>(p)) >> 32); };
+#if UINTPTR_MAX > 0xFFFFFFFFu
+#define ADDRESS_WORDS(p) lo(p), hi(p)
+#else
+#define ADDRESS_WORDS(p) lo(p)
+#endif
+    const uint32_t args[] = {12, ADDRESS_WORDS(c), ADDRESS_WORDS(&x)};
     tvkrmd_format_text text{6, 0, "(F8.3)"};
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_write_int_fmt(sb, 0x8, desc, args, &text), 0);

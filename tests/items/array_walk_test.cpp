@@ -276,11 +276,16 @@ TEST(ArrayWalk, ImpossibleSizesAreRefused) {
         EXPECT_EQ(c.desc, b.d());
         EXPECT_EQ(c.args, b.a());
     }
-    // Large but representable: accepted, nothing is touched by parsing.
+    // Large but representable on a 64-bit host: accepted, nothing is
+    // touched by parsing. Its 2^32 bytes are beyond a 32-bit address space.
     status_t s;
     IoItem big = parse_section(5, storage, {{INT_MIN, INT_MAX, 1}, {1, 1000, 0}}, &s);
-    EXPECT_EQ(s, kSuccess);
-    EXPECT_EQ(big.count, int64_t{1000} << 32);
+    if (sizeof(void *) == 8) {
+        EXPECT_EQ(s, kSuccess);
+        EXPECT_EQ(big.count, int64_t{1000} << 32);
+    } else {
+        EXPECT_EQ(s, 0xC0000030u);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,14 @@ using test::CallBuilder;
 constexpr uint32_t kAddressWords = sizeof(void *) / 4;
 
 uint32_t lo(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-uint32_t hi(const void *p) { return static_cast<uint32_t>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 32); }
+[[maybe_unused]] uint32_t hi(const void *p) { return static_cast<uint32_t>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 32); }
+// The argument words of an address as the worked examples spell them: low
+// and high half on a 64-bit host, one word on a 32-bit target.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+#define ADDRESS_WORDS(p) lo(p), hi(p)
+#else
+#define ADDRESS_WORDS(p) lo(p)
+#endif
 
 // Parses one item from the start of the builder's streams.
 struct Parsed {
@@ -313,7 +320,7 @@ TEST(DescItem, KeywordListOfOpen) {
     static const char name[] = "data.txt";
     static const char old[] = "OLD";
     const signed char desc[] = {56, 4, 13, 0, 56, 4, 26, 0, 1, 0, 0, 0};
-    const uint32_t args[] = {8, lo(name), hi(name), 3, lo(old), hi(old)};
+    const uint32_t args[] = {8, ADDRESS_WORDS(name), 3, ADDRESS_WORDS(old)};
     DescCursor c = desc_cursor(desc, args);
     IoItem item;
     int32_t keyword = -1;
@@ -335,7 +342,7 @@ TEST(DescItem, KeywordListOfOpen) {
     EXPECT_EQ(keyword, 0);
     EXPECT_EQ(c.desc, at_end);
     EXPECT_EQ(c.desc, desc + 8);
-    EXPECT_EQ(c.args, args + 6);
+    EXPECT_EQ(c.args, args + std::size(args));
 
     // A numeric keyword value by address.
     int32_t recl = 80;
@@ -432,7 +439,7 @@ TEST(DescItem, WorkedExamples) {
         static const char x_eq[] = "X =";
         int32_t n = 42;
         const signed char desc[] = {56, 4, 9, 3, 1, 0};
-        const uint32_t args[] = {3, lo(x_eq), hi(x_eq), lo(&n), hi(&n)};
+        const uint32_t args[] = {3, ADDRESS_WORDS(x_eq), ADDRESS_WORDS(&n)};
         DescCursor c = desc_cursor(desc, args);
         IoItem item;
         ASSERT_EQ(for__desc_item(&c, &item), kSuccess);
@@ -447,13 +454,13 @@ TEST(DescItem, WorkedExamples) {
         ASSERT_EQ(for__desc_item(&c, &item), kSuccess);
         EXPECT_EQ(item.type_code, 1);
         EXPECT_EQ(c.desc, desc + 4);
-        EXPECT_EQ(c.args, args + 5);
+        EXPECT_EQ(c.args, args + std::size(args));
     }
     {   // WRITE (C, FMT) X: the internal file, then the REAL*8
         char cbuf[12];
         double x = 1.5;
         const signed char desc[] = {56, 4, 48, 3, 1, 0};
-        const uint32_t args[] = {12, lo(cbuf), hi(cbuf), lo(&x), hi(&x)};
+        const uint32_t args[] = {12, ADDRESS_WORDS(cbuf), ADDRESS_WORDS(&x)};
         DescCursor c = desc_cursor(desc, args);
         IoItem item;
         ASSERT_EQ(for__desc_item(&c, &item), kSuccess);

@@ -1,5 +1,8 @@
-// Child-process runner for tests of behaviour that ends the process.
+// Child-process runner for tests of behaviour that ends the process: the
+// POSIX backend forks (child_process_win32.cpp has the Windows one).
 #include "child_process.hpp"
+
+#ifndef _WIN32
 
 #include <fcntl.h>
 #include <poll.h>
@@ -149,6 +152,13 @@ TempDir::~TempDir() {
     std::error_code ec;
     if (path != "/tmp") std::filesystem::remove_all(path, ec);
 }
+
+}  // namespace tvkrmd::test
+#endif
+
+#include <cstdio>
+
+namespace tvkrmd::test {
 
 std::string read_file(const std::string &path) {
     std::string bytes;
