@@ -3,14 +3,21 @@
 // file when the print failed, SUBMIT does not wait.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <thread>
 
 #include "close_support.hpp"
 
+#ifdef _WIN32
+TEST(Dispose, PrintAndSubmit) {
+    GTEST_SKIP() << "needs POSIX shell scripts as the print and submit programs";
+}
+#else
 namespace tvkrmd::test {
 namespace {
 
@@ -167,3 +174,4 @@ TEST(Submit, FailingCommandFileIsNotDeleted) {
 
 }  // namespace
 }  // namespace tvkrmd::test
+#endif

@@ -275,7 +275,7 @@ TEST(UnsignedToText, EveryRadixAgreesWithPositionalValue) {
             size_t first = text.find_first_not_of(' ');
             ASSERT_NE(first, std::string::npos);
             EXPECT_NE(text[first], '0') << radix;
-            unsigned __int128 back = 0;
+            uint64_t back = 0;  // only its low 64 bits are compared
             for (size_t i = first; i < text.size(); ++i) {
                 char ch = text[i];
                 int digit = ch <= '9' ? ch - '0' : ch - 'A' + 10;

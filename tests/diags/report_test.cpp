@@ -130,6 +130,7 @@ TEST(Report, DumpFlagsEndWithAbortAfterTheMessage) {
     }
 }
 
+#ifndef _WIN32
 TEST(Report, DebugExceptionSwitchRaisesTheDebugTrapAfterTheMessage) {
     struct Case {
         const char *value;
@@ -156,6 +157,11 @@ TEST(Report, DebugExceptionSwitchRaisesTheDebugTrapAfterTheMessage) {
         }
     }
 }
+#else
+TEST(Report, DebugExceptionSwitchRaisesTheDebugTrapAfterTheMessage) {
+    GTEST_SKIP() << "needs POSIX signals (SIGTRAP)";
+}
+#endif
 
 TEST(Report, Fort0AppendsReportsToTheNamedFile) {
     tvkrmd::test::TempDir dir;

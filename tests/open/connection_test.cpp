@@ -498,6 +498,7 @@ TEST(OpenConvert, EnvironmentOverCodeOverControlWord) {
     pf::set_environment_variable("FORT_CONVERT55", nullptr);
 }
 
+#ifndef _WIN32
 TEST(OpenReadOnlyFallback, UnwritableFileConnectsReadOnly) {
     if (geteuid() != 0 && access("/", W_OK) == 0) GTEST_SKIP() << "needs a user that cannot write the file";
     TempDir dir;
@@ -529,6 +530,11 @@ TEST(OpenReadOnlyFallback, UnwritableFileConnectsReadOnly) {
     // forbids the fall-back for READWRITE; WRITE never falls back.
     EXPECT_EQ(r.out, "0:1:1 0:1:1 600:0:0 9:0:0 ");
 }
+#else
+TEST(OpenReadOnlyFallback, UnwritableFileConnectsReadOnly) {
+    GTEST_SKIP() << "needs POSIX user ids (setuid) to drop privileges";
+}
+#endif
 
 struct UserOpenCall {
     std::string name;

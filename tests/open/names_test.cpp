@@ -140,6 +140,7 @@ TEST(ImplicitConnection, ReadOfANeverOpenedUnitNeedsTheFile) {
     EXPECT_EQ(r.out, "29 0");
 }
 
+#ifndef _WIN32
 TEST(ImplicitConnection, ReadOnlyFallbackThenWriteIsRefused) {
     if (geteuid() != 0 && access("/", W_OK) == 0) GTEST_SKIP() << "needs a user that cannot write the file";
     TempDir dir;
@@ -165,6 +166,11 @@ TEST(ImplicitConnection, ReadOnlyFallbackThenWriteIsRefused) {
     EXPECT_EQ(r.err, "forrtl: severe (47): write to READONLY file, unit 12, file " + cwd + "/fort.12\r\n");
     EXPECT_EQ(r.exit_code, 47);
 }
+#else
+TEST(ImplicitConnection, ReadOnlyFallbackThenWriteIsRefused) {
+    GTEST_SKIP() << "needs POSIX user ids (setuid) to drop privileges";
+}
+#endif
 
 TEST(OpenNames, DefaultFileBlanksAndLength) {
     TempDir dir;

@@ -19,9 +19,13 @@ using tvkrmd::test::run_program;
 namespace {
 
 std::string self_path() {
+#ifdef _WIN32
+    return _pgmptr != nullptr ? _pgmptr : "";
+#else
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+#endif
 }
 
 TEST(Environment, SizeRulesOfTheCopy) {
@@ -95,10 +99,16 @@ TEST(Arguments, InThisProcess) {
     EXPECT_NE(first.find("test_platform"), std::string::npos) << first;
 }
 
+#ifndef _WIN32
 TEST(LoadTime, BrokenPipesAreIgnored) {
     struct sigaction current;
     ASSERT_EQ(sigaction(SIGPIPE, nullptr, &current), 0);
     EXPECT_EQ(current.sa_handler, SIG_IGN);
 }
+#else
+TEST(LoadTime, BrokenPipesAreIgnored) {
+    GTEST_SKIP() << "needs POSIX signal dispositions and /proc";
+}
+#endif
 
 }  // namespace

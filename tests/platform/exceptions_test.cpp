@@ -92,6 +92,7 @@ TEST(ExceptionFilter, FaultsArriveWithTheirCodes) {
     }
 }
 
+#ifndef _WIN32
 TEST(ExceptionFilter, VerdictsDecideWhatHappensNext) {
     // Declined or "execute handler": the signal's default action.
     for (int32_t verdict : {p::kExceptionContinueSearch, p::kExceptionExecuteHandler}) {
@@ -124,6 +125,11 @@ TEST(ExceptionFilter, VerdictsDecideWhatHappensNext) {
     auto declined = with_filter(p::kExceptionContinueSearch, false, [] { __asm__ volatile("int3"); });
     EXPECT_EQ(declined.signal, SIGTRAP);
 }
+#else
+TEST(ExceptionFilter, VerdictsDecideWhatHappensNext) {
+    GTEST_SKIP() << "needs POSIX signals (SIGTRAP, SIGQUIT, SIGHUP)";
+}
+#endif
 
 TEST(RaiseException, SoftwareExceptionsGoThroughTheFilter) {
     static const uintptr_t kTrap[] = {static_cast<uintptr_t>(-3)};
@@ -148,13 +154,14 @@ TEST(RaiseException, SoftwareExceptionsGoThroughTheFilter) {
 
 bool g_handled = true;
 
-bool console(uint32_t event) {
+[[maybe_unused]] bool console(uint32_t event) {
     char text[32];
     snprintf(text, sizeof text, "event %u\n", event);
     say(text);
     return g_handled;
 }
 
+#ifndef _WIN32
 TEST(ConsoleHandler, EventsFromSignals) {
     auto handled = run_in_child([] {
         g_handled = true;
@@ -176,7 +183,13 @@ TEST(ConsoleHandler, EventsFromSignals) {
     EXPECT_EQ(declined.signal, SIGINT);
     EXPECT_EQ(declined.err, "event 0\n");
 }
+#else
+TEST(ConsoleHandler, EventsFromSignals) {
+    GTEST_SKIP() << "needs POSIX signals (SIGTRAP, SIGQUIT, SIGHUP)";
+}
+#endif
 
+#ifndef _WIN32
 TEST(ConsoleHandler, IgnoredAndProgramHandlersAreKept) {
     auto result = run_in_child([] {
         signal(SIGSEGV, SIG_DFL);  // a sanitizer's handler counts as the program's
@@ -193,5 +206,10 @@ TEST(ConsoleHandler, IgnoredAndProgramHandlersAreKept) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "program's own\nint none\nsegv none\nsegv own\n");
 }
+#else
+TEST(ConsoleHandler, IgnoredAndProgramHandlersAreKept) {
+    GTEST_SKIP() << "needs POSIX signals (SIGTRAP, SIGQUIT, SIGHUP)";
+}
+#endif
 
 }  // namespace

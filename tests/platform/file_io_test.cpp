@@ -139,6 +139,7 @@ TEST(ReadWrite, InvalidHandlesFailWithSix) {
     }
 }
 
+#ifndef _WIN32
 TEST(ReadWrite, WriteCompletesThroughInterruptsAndShortWrites) {
     // A pipe takes at most its buffer at a time; a signal without
     // SA_RESTART interrupts the blocked write, which then returns short or
@@ -183,7 +184,13 @@ TEST(ReadWrite, WriteCompletesThroughInterruptsAndShortWrites) {
     EXPECT_EQ(done, data.size());
     EXPECT_TRUE(received == data);
 }
+#else
+TEST(ReadWrite, WriteCompletesThroughInterruptsAndShortWrites) {
+    GTEST_SKIP() << "needs POSIX pipes, FIFOs, hard links or signals";
+}
+#endif
 
+#ifndef _WIN32
 TEST(ReadWrite, BrokenPipeIsAnErrorNotADeath) {
     auto result = run_in_child([] {
         int fds[2];
@@ -198,6 +205,11 @@ TEST(ReadWrite, BrokenPipeIsAnErrorNotADeath) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "ok=0 error=109\n");
 }
+#else
+TEST(ReadWrite, BrokenPipeIsAnErrorNotADeath) {
+    GTEST_SKIP() << "needs POSIX pipes, FIFOs, hard links or signals";
+}
+#endif
 
 TEST(StandardHandles, FixedValuesThatCloseDoesNotClose) {
     EXPECT_EQ(p::get_std_handle(p::StdStream::Input), 3);
@@ -219,6 +231,7 @@ TEST(StandardHandles, FixedValuesThatCloseDoesNotClose) {
     EXPECT_EQ(result.err, "err type=3 tty=0 in=-1");
 }
 
+#ifndef _WIN32
 TEST(FileInformation, TypesIdentitiesAndAttributes) {
     TempDir dir;
     std::string path = dir.file("info");
@@ -261,6 +274,11 @@ TEST(FileInformation, TypesIdentitiesAndAttributes) {
     }
     EXPECT_TRUE(p::flush_file_buffers(h));
 }
+#else
+TEST(FileInformation, TypesIdentitiesAndAttributes) {
+    GTEST_SKIP() << "needs POSIX pipes, FIFOs, hard links or signals";
+}
+#endif
 
 TEST(DeleteFile, RemovesUnlessOpenWithoutShareDelete) {
     TempDir dir;

@@ -85,6 +85,7 @@ TEST(CreateFile, FailuresAndTheirErrors) {
     }
 }
 
+#ifndef _WIN32
 TEST(CreateFile, HandlesAreSmallCloseOnExecAndReused) {
     TempDir dir;
     p::handle_t first = open_file(dir.file("a"), kRW);
@@ -105,6 +106,11 @@ TEST(CreateFile, HandlesAreSmallCloseOnExecAndReused) {
     p::close_handle(second);
     p::close_handle(third);
 }
+#else
+TEST(CreateFile, HandlesAreSmallCloseOnExecAndReused) {
+    GTEST_SKIP() << "needs POSIX FIFOs, hard links or descriptor flags";
+}
+#endif
 
 struct OpenSpec {
     uint32_t access, share, attributes;
@@ -158,6 +164,7 @@ TEST(ShareModes, ConflictsAreSharingViolations) {
     }
 }
 
+#ifndef _WIN32
 TEST(ShareModes, KeyedByFileIdentityNotName) {
     TempDir dir;
     std::string path = dir.file("data"), link = dir.file("alias");
@@ -172,6 +179,11 @@ TEST(ShareModes, KeyedByFileIdentityNotName) {
     Handle other(open_file(dir.file("other"), kRW, 0, p::kOpenExisting));
     EXPECT_TRUE(other.valid());
 }
+#else
+TEST(ShareModes, KeyedByFileIdentityNotName) {
+    GTEST_SKIP() << "needs POSIX FIFOs, hard links or descriptor flags";
+}
+#endif
 
 TEST(DeleteOnClose, RemovedAtTheLastClose) {
     TempDir dir;
@@ -237,6 +249,7 @@ TEST(DeleteOnClose, PendingFilesRemovedAtTerminationByTheOwnerOnly) {
     h.close();  // nothing left to remove; the close still succeeds
 }
 
+#ifndef _WIN32
 TEST(DeleteOnClose, OnlyRegularFilesAreRemoved) {
     TempDir dir;
     std::string fifo = dir.file("fifo");
@@ -246,6 +259,11 @@ TEST(DeleteOnClose, OnlyRegularFilesAreRemoved) {
     h.close();
     EXPECT_TRUE(exists(fifo));
 }
+#else
+TEST(DeleteOnClose, OnlyRegularFilesAreRemoved) {
+    GTEST_SKIP() << "needs POSIX FIFOs, hard links or descriptor flags";
+}
+#endif
 
 TEST(ReadonlyAttribute, NewFileIsReadOnlyOnDisk) {
     TempDir dir;

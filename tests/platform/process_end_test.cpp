@@ -37,6 +37,7 @@ TEST(AbortProcess, EndsWithSigabrtEvenWhenBlocked) {
     EXPECT_EQ(result.signal, SIGABRT);
 }
 
+#ifndef _WIN32
 TEST(DebugException, EndsTheProcessUnlessHandled) {
     auto unhandled = run_in_child([] { p::raise_debug_exception(0x80000003u); });
     EXPECT_EQ(unhandled.signal, SIGTRAP);
@@ -49,5 +50,10 @@ TEST(DebugException, EndsTheProcessUnlessHandled) {
     EXPECT_EQ(handled.exit_code, 0);
     EXPECT_EQ(handled.err, "handler\nreturned\n");
 }
+#else
+TEST(DebugException, EndsTheProcessUnlessHandled) {
+    GTEST_SKIP() << "needs POSIX signals (SIGTRAP)";
+}
+#endif
 
 }  // namespace

@@ -18,7 +18,7 @@ using tvkrmd::test::TempDir;
 
 namespace {
 
-uint32_t run(const std::vector<const char *> &args) {
+[[maybe_unused]] uint32_t run(const std::vector<const char *> &args) {
     std::vector<const char *> argv = args;
     argv.push_back(nullptr);
     p::Process process{};
@@ -28,6 +28,7 @@ uint32_t run(const std::vector<const char *> &args) {
     return code;
 }
 
+#ifndef _WIN32
 TEST(CreateProcess, ExitCodesAndSignals) {
     struct Case {
         std::vector<const char *> argv;
@@ -51,7 +52,13 @@ TEST(CreateProcess, ExitCodesAndSignals) {
     EXPECT_FALSE(p::wait_process(p::Process{999999}, nullptr));
     EXPECT_EQ(p::last_error(), p::kErrorInvalidHandle);
 }
+#else
+TEST(CreateProcess, ExitCodesAndSignals) {
+    GTEST_SKIP() << "needs POSIX signals and /proc";
+}
+#endif
 
+#ifndef _WIN32
 TEST(CreateProcess, ArgumentsPassVerbatimWithoutShell) {
     // The child is this test program, printing what it received; nothing in
     // the arguments may be expanded, split or unquoted.
@@ -77,6 +84,11 @@ TEST(CreateProcess, ArgumentsPassVerbatimWithoutShell) {
     for (size_t i = 0; argv[i] != nullptr; ++i) expected += std::string("[") + argv[i] + "]\n";
     EXPECT_EQ(result.err, expected + "end\n");
 }
+#else
+TEST(CreateProcess, ArgumentsPassVerbatimWithoutShell) {
+    GTEST_SKIP() << "needs POSIX signals and /proc";
+}
+#endif
 
 TEST(ShellCommand, RunsTheCommandLineAndReportsItsStatus) {
     TempDir dir;

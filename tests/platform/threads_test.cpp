@@ -77,6 +77,7 @@ TEST(Interlocked, AtomicUnderContention) {
     EXPECT_EQ(guarded, 160000);
 }
 
+#ifndef _WIN32
 TEST(ThreadId, DistinctPerThreadAndStable) {
     uint32_t mine = p::current_thread_id();
     EXPECT_NE(mine, 0u);
@@ -97,6 +98,11 @@ TEST(ThreadId, DistinctPerThreadAndStable) {
     });
     EXPECT_EQ(child.exit_code, 0);
 }
+#else
+TEST(ThreadId, DistinctPerThreadAndStable) {
+    GTEST_SKIP() << "needs POSIX signal masks or kernel thread ids";
+}
+#endif
 
 std::atomic<int> g_destroyed{0};
 std::atomic<intptr_t> g_destroyed_value{0};
@@ -139,12 +145,15 @@ TEST(ThreadLocal, SlotsArePerThreadAndDestroyedAtExit) {
     EXPECT_FALSE(p::tls_set(p::kTlsOutOfIndexes, nullptr));
 }
 
+#ifndef _WIN32
 bool blocked(int sig) {
     sigset_t now;
     pthread_sigmask(SIG_SETMASK, nullptr, &now);
     return sigismember(&now, sig) == 1;
 }
+#endif
 
+#ifndef _WIN32
 TEST(Interrupts, BlockRestoreAndNesting) {
     ASSERT_FALSE(blocked(SIGINT));
     p::SignalMask outer{}, inner{};
@@ -182,7 +191,13 @@ TEST(Interrupts, BlockRestoreAndNesting) {
     sigaddset(&both, SIGABRT);
     pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
 }
+#else
+TEST(Interrupts, BlockRestoreAndNesting) {
+    GTEST_SKIP() << "needs POSIX signal masks or kernel thread ids";
+}
+#endif
 
+#ifndef _WIN32
 TEST(Interrupts, PendingInterruptWaitsForRestore) {
     static volatile sig_atomic_t caught = 0;
     struct sigaction action {}, old {};
@@ -196,5 +211,10 @@ TEST(Interrupts, PendingInterruptWaitsForRestore) {
     EXPECT_EQ(caught, 1);
     sigaction(SIGINT, &old, nullptr);
 }
+#else
+TEST(Interrupts, PendingInterruptWaitsForRestore) {
+    GTEST_SKIP() << "needs POSIX signal masks or kernel thread ids";
+}
+#endif
 
 }  // namespace

@@ -232,6 +232,7 @@ TEST_F(Reentrancy, WaiterGivingUpOnASpinHolderPassesTheWakeUpOn) {
     platform::close_mutex(lock.mutex);
 }
 
+#ifndef _WIN32
 bool sigint_blocked_here() {
     sigset_t now;
     sigemptyset(&now);
@@ -240,7 +241,9 @@ bool sigint_blocked_here() {
 }
 
 void probe_handler(int) {}
+#endif
 
+#ifndef _WIN32
 TEST_F(Reentrancy, HeldLocksBlockInterruptsInTheHoldingThreadOnly) {
     struct sigaction mine {}, seen{};
     mine.sa_handler = probe_handler;
@@ -288,6 +291,11 @@ TEST_F(Reentrancy, HeldLocksBlockInterruptsInTheHoldingThreadOnly) {
     }
     sigaction(SIGINT, &previous, nullptr);
 }
+#else
+TEST_F(Reentrancy, HeldLocksBlockInterruptsInTheHoldingThreadOnly) {
+    GTEST_SKIP() << "needs POSIX signal masks";
+}
+#endif
 
 std::atomic<int> g_once_calls{0};
 std::atomic<bool> g_once_finished{false};
