@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "forrtl/status.hpp"
+#include "platform/platform.hpp"
 
 namespace tvkrmd::rtl {
 
@@ -26,12 +27,8 @@ void for__set_library_active();
 // when there was one, else with `code`.
 [[noreturn]] void end_program(uint32_t code);
 
-// The process exit code for a status value that ends the process: its low
-// 8 bits (the Fortran number below 256), or 255 when those bits are 0 but
-// the status is not, so that a failure never exits with 0.
-constexpr uint32_t process_exit_code(status_t status) {
-    uint32_t low = status & 0xFFu;
-    return (low == 0 && status != 0) ? 255u : low;
-}
+// The process exit code for a status value that ends the process, by the
+// platform's rule (the whole value where exit codes have 32 bits).
+inline uint32_t process_exit_code(status_t status) { return platform::exit_code_of_status(status); }
 
 }  // namespace tvkrmd::rtl

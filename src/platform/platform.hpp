@@ -542,6 +542,11 @@ bool create_background_process(const char *const argv[], Process *out);
 // Runs a command line through /bin/sh -c and waits for it.
 bool run_shell_command(const char *command, uint32_t *exit_code);
 
+// The exit code of a process that a status value ends: on POSIX its low 8
+// bits (the Fortran number below 256), or 255 when those bits are 0 but the
+// status is not, so that a failure never exits with 0; on Windows the whole
+// 32-bit value (0xC000001D for a severe 29).
+uint32_t exit_code_of_status(uint32_t status);
 // Ends the process with the given exit code; stdio streams are flushed.
 [[noreturn]] void exit_process(uint32_t code);
 // Ends the process at once with a core dump (abort).

@@ -130,6 +130,11 @@ bool run_shell_command(const char *command, uint32_t *exit_code) {
     return wait_process(p, exit_code);
 }
 
+uint32_t exit_code_of_status(uint32_t status) {
+    uint32_t low = status & 0xFFu;
+    return (low == 0 && status != 0) ? 255u : low;
+}
+
 void exit_process(uint32_t code) {
     fflush(nullptr);
     exit(static_cast<int>(code & 0xFFu));

@@ -164,6 +164,8 @@ bool run_shell_command(const char *command, uint32_t *exit_code) {
     return wait_process(p, exit_code);
 }
 
+uint32_t exit_code_of_status(uint32_t status) { return status; }
+
 void exit_process(uint32_t code) {
     fflush(nullptr);
     exit(static_cast<int>(code));  // the whole 32-bit value is the exit code
