@@ -48,15 +48,11 @@ inline constexpr status_t kStatusTooMuchData = severe(67);
 inline constexpr status_t kStatusEndOfRecord = severe(268);
 inline constexpr status_t kStatusMismatch = severe(61);
 
-// The statement's own words in the work block (words 2-4; the internal-file
-// block keeps the same layout, its word 1 and word 8 belong to the file).
-inline uintptr_t &fmt_stmt_family(StmtWork *work) { return work->family_a[0]; }
-inline uintptr_t &fmt_stmt_bits(StmtWork *work) { return work->family_a[1]; }
-inline FmtState *fmt_stmt_state(const StmtWork *work) { return reinterpret_cast<FmtState *>(work->family_a[2]); }
-inline void set_fmt_stmt_state(StmtWork *work, FmtState *fs) { work->family_a[2] = reinterpret_cast<uintptr_t>(fs); }
-// Sequential REWRITE: data length and total length (terminator included) of
-// the record being replaced.
-inline uintptr_t &fmt_rewrite_lengths(StmtWork *work) { return work->family_b[0]; }
+// The statement's own words in the work block (FormattedWork).
+inline uintptr_t &fmt_stmt_family(StmtWork *work) { return work->family.formatted.family; }
+inline uintptr_t &fmt_stmt_bits(StmtWork *work) { return work->family.formatted.bits; }
+inline FmtState *fmt_stmt_state(const StmtWork *work) { return work->family.formatted.state; }
+inline void set_fmt_stmt_state(StmtWork *work, FmtState *fs) { work->family.formatted.state = fs; }
 
 // The format state of the unit: an internal file's own; for an external
 // unit, allocated at its first formatted statement when the connection did

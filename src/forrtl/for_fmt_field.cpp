@@ -19,7 +19,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr uint32_t bit(unsigned n) { return 1u << n; }
 constexpr status_t kStatusConversionError = error_status(63);
 
 StmtWork *work_of(const FmtState *fs) { return stmt_work(fs->lub); }
@@ -118,9 +117,9 @@ status_t end_sequential_output(Lub *lub) {
 // REWRITE of a sequential record: the new text replaces the old record's
 // data in place, with the same length, so the records after it stay intact.
 status_t rewrite_sequential(Lub *lub) {
-    uintptr_t lengths = fmt_rewrite_lengths(stmt_work(lub));
-    auto data = static_cast<uint32_t>(lengths & 0xFFFFFFFFu);
-    auto total = static_cast<uint32_t>(lengths >> 32);
+    const FormattedWork &work = stmt_work(lub)->family.formatted;
+    const uint32_t data = work.rewrite_data;
+    const uint32_t total = work.rewrite_total;
     if (status_t st = for__write_bytes(lub, lub->rec_buf, data)) return st;
     status_t st = for__reposition(lub, int64_t(total) - int64_t(data));
     lub->rec_pos = lub->rec_start = lub->rec_end = lub->rec_buf;
@@ -484,7 +483,7 @@ status_t fmt_stmt_start(Lub *lub, FmtState *fs, uint8_t family, uint32_t ctl, co
     fmt_stmt_family(work) = family;
     set_fmt_stmt_state(work, fs);
     uint8_t *compiled = nullptr;
-    const bool runtime = (ctl & bit(3)) != 0;
+    const bool runtime = (ctl & TVKRMD_CTL_RUNTIME_FORMAT) != 0;
     if (runtime) {
         if (status_t st = for__fmt_compile(static_cast<const tvkrmd_format_text *>(format), &compiled)) return st;
     } else {
@@ -492,7 +491,7 @@ status_t fmt_stmt_start(Lub *lub, FmtState *fs, uint8_t family, uint32_t ctl, co
     }
     for__fmt_begin(fs, lub, compiled, runtime);
     if (fmt_family_reads(family)) {
-        bool blank_null = lub->unit_number == kUnitInternal ? !(ctl & bit(7)) : (lub->flags1 & f1::kBlankNull) != 0;
+        bool blank_null = lub->unit_number == kUnitInternal ? !(ctl & TVKRMD_CTL_BLANK_ZERO) : (lub->flags1 & f1::kBlankNull) != 0;
         fs->flags |= blank_null ? fmt::kBN : fmt::kBZ;
     }
     return kSuccess;

@@ -20,7 +20,7 @@ namespace tvkrmd::rtl::lis {
 
 // The scanner's flag in the work block: after a value its separator is
 // owed (taken when the next value is needed).
-inline constexpr uint32_t kNeedSeparator = 1u << 3;
+inline constexpr uint32_t kNeedSeparator = bit(3);
 
 namespace bytes {
 
@@ -198,7 +198,7 @@ inline void took_value(Lub *lub, StmtWork *work, char *stop) {
 
 [[gnu::always_inline]] inline status_t read_plain_integer(Lub *lub, StmtWork *work, int32_t size, char *element) {
     using namespace bytes;
-    if (work->family_a[2] != 0) return kNotPlain;
+    if (work->family.list_input.repeat_left != 0) return kNotPlain;
     const char *end = lub->rec_end;
     char *p = value_start_in_record(lub->rec_pos, end, work->flags);
     if (!p) return kNotPlain;
