@@ -101,12 +101,7 @@ status_t end_sequential_output(Lub *lub) {
     const bool pending = own_pending_output(lub);
     // The record is ended with its line end even when it was pending.
     if (pending) sf->deferred = 0;
-    if ((lub->flags2 & f2::kPromptFixup) && lub->carriage == kCarriageFortran) {
-        char *control = for__carriage_char(lub);
-        if (*control == ' ') *control = '$';
-        else if (*control == '+') *control = '\0';
-        lub->flags2 &= ~f2::kPromptFixup;
-    }
+    for__prompt_fixup(lub);
     status_t st = for__put_record(lub);
     if (pending) sf->deferred = 1;
     if (st != kSuccess) return st;
