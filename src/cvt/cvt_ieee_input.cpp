@@ -21,6 +21,7 @@
 
 #include "cvt/cvt_ieee.hpp"
 #include "cvt/cvt_ieee_exact.hpp"
+#include "cvt/cvt_swar.hpp"
 #include "tvkrmd/cvt_ieee.h"
 
 namespace tvkrmd::cvt {
@@ -102,19 +103,6 @@ int32_t scan_exponent(const char *text, int32_t len, int32_t pos, uint32_t flags
     return pos;
 }
 
-// Whether the 8 bytes at p are all decimal digits, and their value.
-bool eight_digits(const char *p, uint64_t &value) {
-    uint64_t chunk;
-    std::memcpy(&chunk, p, 8);
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kThrees = 0x3030303030303030ULL;
-    if ((chunk & kHigh) != kThrees || ((chunk + 0x0606060606060606ULL) & kHigh) != kThrees) return false;
-    uint64_t v = chunk - kThrees;  // the first digit in the lowest byte
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    value = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
-    return true;
-}
-
 // A run of digits from pos: leading zeros only count positions, the first
 // 27 significant digits are kept, later ones only move the point.
 int32_t digit_run(const char *text, int32_t len, int32_t pos, bool point, Decimal &dec, int64_t &shift) {
@@ -128,7 +116,7 @@ int32_t digit_run(const char *text, int32_t len, int32_t pos, bool point, Decima
     int kept = dec.kept;
     int32_t start = pos;
     uint64_t eight;
-    while (kept <= 19 - 8 && len - pos >= 8 && eight_digits(text + pos, eight)) {
+    while (kept <= 19 - 8 && len - pos >= 8 && swar::eight_digits(text + pos, eight)) {
         head = head * 100000000 + eight;
         kept += 8;
         pos += 8;
@@ -265,19 +253,8 @@ inline bool plain_digit(const char *p, const char *end) {
     return p < end && static_cast<unsigned>(static_cast<unsigned char>(*p) - '0') <= 9;
 }
 
-// The short scan reads eight characters as one word, the first in the
-// lowest byte.
-static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
+using swar::kOnes;
 constexpr uint64_t kTen8[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// The value of the digits whose values fill the bytes of v, first digit in
-// the lowest byte.
-inline uint64_t digits_value(uint64_t v) {
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
-}
 
 // Appends the digits from p to w, eight at a time, and returns the position
 // after them; past 19 digits w wraps, which the caller refuses by the count.
@@ -290,39 +267,31 @@ inline const char *digits_into(const char *p, const char *text, const char *end,
         for (; plain_digit(p, end); ++p) w = w * 10 + static_cast<unsigned>(*p - '0');
         return p;
     }
-    constexpr uint64_t kZeros = kOnes * '0', kSixes = kOnes * 6, kHigh = kOnes * 0xF0;
     while (end - p >= 16) {  // sixteen at once while they are there
-        uint64_t a, b;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + 8, 8);
-        a ^= kZeros;
-        b ^= kZeros;
-        if (((a | (a + kSixes) | b | (b + kSixes)) & kHigh) != 0) break;
-        w = w * 10000000000000000ULL + digits_value(a) * 100000000 + digits_value(b);
+        const uint64_t a = swar::digit_values(swar::load8(p));
+        const uint64_t b = swar::digit_values(swar::load8(p + 8));
+        if ((swar::not_digits(a) | swar::not_digits(b)) != 0) break;
+        w = w * 10000000000000000ULL + swar::value8(a) * 100000000 + swar::value8(b);
         p += 16;
     }
     for (;;) {
         const std::ptrdiff_t left = end - p;
         uint64_t chunk;
         if (left >= 8) {
-            std::memcpy(&chunk, p, 8);
+            chunk = swar::load8(p);
         } else {
             if (!plain_digit(p, end)) return p;
-            std::memcpy(&chunk, end - 8, 8);
-            chunk >>= 8 * (8 - left);
+            chunk = swar::load8(end - 8) >> (8 * (8 - left));
         }
-        // A digit byte of x holds its value; the first other byte is the
-        // first nonzero byte of not_digit (a carry only reaches later bytes).
-        const uint64_t x = chunk ^ kZeros;
-        const uint64_t not_digit = (x | (x + kSixes)) & kHigh;
+        const uint64_t x = swar::digit_values(chunk);
+        const uint64_t not_digit = swar::not_digits(x);
         if (not_digit == 0) {
-            w = w * 100000000 + digits_value(x);
+            w = w * 100000000 + swar::value8(x);
             p += 8;
             continue;
         }
-        const unsigned n = static_cast<unsigned>(__builtin_ctzll(not_digit)) / 8;
-        // Shifted up, the n digits end at the top byte and zero digits lead.
-        if (n > 0) w = w * kTen8[n] + digits_value(x << (8 * (8 - n)));
+        const unsigned n = swar::leading_count(not_digit);
+        if (n > 0) w = w * kTen8[n] + swar::leading_value(x, n);
         return p + n;
     }
 }
