@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test suite. --sanitize runs the same
-# suites built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# --werror builds with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(scripts/build.sh "$@" | tail -n 1)

@@ -8,6 +8,7 @@
 
 #include "close_support.hpp"
 #include "forrtl/diags.hpp"
+#include "forrtl/lub_table.hpp"
 #include "forrtl/record_io.hpp"
 
 namespace tvkrmd::test {

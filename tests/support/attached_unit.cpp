@@ -1,5 +1,5 @@
-// Test-only connection of a unit to a handle (see unit_fixture.hpp).
-#include "unit_fixture.hpp"
+// Test-only connection of a unit to a handle (see attached_unit.hpp).
+#include "attached_unit.hpp"
 
 #include <cstring>
 
@@ -59,6 +59,20 @@ void detach_unit(int32_t unit) {
     lub->flags1 = 0;
     for_lub_release(unit);
     for_lub_free(unit);
+}
+
+Lub *unit_block(int32_t unit) {
+    Lub *lub = nullptr;
+    if (for_lub_acquire(unit, &lub, nullptr, kStmtInquire) != 0) return nullptr;
+    for_lub_release(unit);
+    return lub;
+}
+
+void with_unit(int32_t unit, const std::function<void(Lub *)> &f) {
+    Lub *lub = nullptr;
+    if (for_lub_acquire(unit, &lub, nullptr, kStmtInquire) != 0) return;
+    f(lub);
+    for_lub_release(unit);
 }
 
 }  // namespace tvkrmd::test
