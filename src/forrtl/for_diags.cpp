@@ -19,9 +19,7 @@ namespace {
 constexpr size_t kMessageBufferSize = 396;
 constexpr size_t kOsTextBufferSize = 1024;
 constexpr size_t kExtraLimit = 260;
-constexpr status_t kStatusNoncontinuable = 0xC00000A9u;  // 169
 constexpr uint32_t kDebugExceptionCode = 0xC0000025u;
-constexpr status_t kStatusInternalCheck = 0xC0000008u;    // 8
 
 // Bounded text assembly: appends stop at the capacity, the text stays
 // NUL-terminated.
@@ -256,22 +254,22 @@ void module_name(const char *source_file, char *out, unsigned size) {
 void for__internal_check_failed(const char *source_file, int line) {
     char name[128];
     module_name(source_file, name, sizeof name);
-    for__signal_error(kStatusInternalCheck, 2, name, line);
+    for__signal_error(kStatusInternalCheckFailure, 2, name, line);
     // The status is severe: the report does not return.
-    platform::exit_process(process_exit_code(kStatusInternalCheck));
+    platform::exit_process(process_exit_code(kStatusInternalCheckFailure));
 }
 
 }  // namespace tvkrmd::rtl
 
 using namespace tvkrmd;
 
-// Errors of the intrinsic and mathematics routines: catalog status
-// 0xC000021C + n (540 + n); n = -2 stands for 90 (630).
+// Errors of the intrinsic and mathematics routines: catalog status 540 + n,
+// severe; n = -2 stands for 90 (630).
 TVKRMD_API void _FF_error(int32_t n, int32_t report_class, ...) {
     (void)report_class;
     if (n == -2) n = 90;
     if (n < 0 || n > 219) TVKRMD_INTERNAL_CHECK_FAILED();
-    status_t status = 0xC000021Cu + uint32_t(n);
+    status_t status = rtl::kStatusSubscriptOutOfRange + uint32_t(n);
     const char *format = rtl::catalog_message_or_not_found(status);
     va_list args;
     va_start(args, report_class);

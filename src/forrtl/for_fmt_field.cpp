@@ -20,7 +20,6 @@ namespace tvkrmd::rtl {
 namespace {
 
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
-constexpr status_t kStatusConversionError = error_status(63);
 
 StmtWork *work_of(const FmtState *fs) { return stmt_work(fs->lub); }
 uint8_t family_of(const FmtState *fs) { return static_cast<uint8_t>(fmt_stmt_family(work_of(fs))); }
@@ -57,10 +56,10 @@ status_t make_room(FmtState *fs, int32_t w) {
     if (w <= 0) return kSuccess;
     if (fs->beyond == 0 && lub->rec_end - lub->rec_pos >= w) return kSuccess;
     if (family_of(fs) == kFmtSeqWrite && lub->rec_type != kRecFixed && fs->beyond == 0) {
-        if (for__grow_output(lub, static_cast<uint32_t>(w)) != kSuccess) return kStatusOverflow;
+        if (for__grow_output(lub, static_cast<uint32_t>(w)) != kSuccess) return kStatusOutputOverflowsRecord;
         return kSuccess;
     }
-    return kStatusOverflow;
+    return kStatusOutputOverflowsRecord;
 }
 
 // ---------------------------------------------------------------- output
@@ -143,7 +142,7 @@ status_t put_next_record(FmtState *fs, FmtRecordCause cause, void *) {
         return end_sequential_output(lub);
     case kFmtIntWrite: return for__internal_next_record(lub, true);
     case kFmtRewrite:
-        if (fmt_stmt_bits(stmt_work(lub)) & fsb::kSequentialRewrite) return kStatusOverflow;
+        if (fmt_stmt_bits(stmt_work(lub)) & fsb::kSequentialRewrite) return kStatusOutputOverflowsRecord;
         return end_direct_output(lub);
     default: return end_direct_output(lub);
     }
@@ -170,7 +169,7 @@ struct PaddedField {
 };
 
 status_t put_count(const FmtPart *part, int64_t value) {
-    if (!is_integral_type(part->type_code)) return kStatusMismatch;
+    if (!is_integral_type(part->type_code)) return kStatusTypeMismatch;
     fmt_store_integer(part->address, part->type_code, value);
     return kSuccess;
 }
@@ -182,7 +181,7 @@ status_t cut_short_field(FmtState *fs, const FmtPart *part, int64_t found) {
     const int32_t w = fs->w;
     const bool padded = (lub->flags2 & f2::kPadThisStatement) != 0;
     const bool non_advancing = (fmt_stmt_bits(stmt_work(lub)) & fsb::kNonAdvancing) != 0;
-    if (!padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecord : kStatusTooMuchData;
+    if (!padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecordDuringRead : kStatusInputTooMuchData;
 
     PaddedField pad;
     const char *field = lub->rec_pos;
@@ -203,7 +202,7 @@ status_t cut_short_field(FmtState *fs, const FmtPart *part, int64_t found) {
     if (fs->code == fc::kA && !padded && !standard_mode(lub) && found < part->length)
         fs->beyond += static_cast<uint32_t>(part->length - found);
     if (st != kSuccess) return st;
-    return non_advancing ? kStatusEndOfRecord : kSuccess;
+    return non_advancing ? kStatusEndOfRecordDuringRead : kSuccess;
 }
 
 status_t cut_field(FmtState *fs, const FmtPart *part, void *) {
@@ -282,7 +281,7 @@ template <class Field>
         if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
         if (*what != kFmtPartPending) return kSuccess;
         const status_t st = field(part);
-        if (st == kStatusConversionError) fs->deferred_status = st;
+        if (st == kStatusOutputConversion) fs->deferred_status = st;
         else if (st != kSuccess) return st;
         if (fs->repeat_left < 2) return kSuccess;
         --fs->repeat_left;
@@ -356,7 +355,7 @@ status_t write_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *w
         // What for__edit_output does: the field is placed also when it shows
         // asterisks.
         const status_t st = for__edit_real_output(plan, &part, lub->rec_pos);
-        if (st == kSuccess || st == kStatusConversionError) {
+        if (st == kSuccess || st == kStatusOutputConversion) {
             lub->rec_pos += w;
             note_high_water(lub);
         }
@@ -521,7 +520,8 @@ int32_t fmt_stmt_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *ar
     status_t st = for__fmt_xmit(fs, fmt_family_reads(family) ? &kInputOps : &kOutputOps, &source.source, &done);
     if (st != kSuccess) {
         // An internal file without another record is the end of the file.
-        if (family == kFmtIntRead && st == kStatusEndOfFile) return fmt_stmt_fail(lub, st, kStatusTooMuchData);
+        if (family == kFmtIntRead && st == kStatusEndOfFileDuringRead)
+            return fmt_stmt_fail(lub, st, kStatusInputTooMuchData);
         return fmt_stmt_fail(lub, st, st);
     }
     return done ? complete(lub) : 0;
