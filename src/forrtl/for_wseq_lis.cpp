@@ -26,7 +26,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-
 constexpr char kInternalName[] = "Internal List-Directed Write";
 
 // Mode bits of the statement (family_a[1]).

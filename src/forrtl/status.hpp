@@ -31,16 +31,15 @@ constexpr uint32_t fortran_number(status_t s) { return s & 0xFFFFu; }
 // numbers are named: the general one and the compatibility-mode one.
 namespace rtl {
 
-// Informational.
-// "requested disposition modified, file not deleted"
-inline constexpr status_t kStatusDispositionModified = info(5);
-inline constexpr status_t kStatusFormatSyntaxNear = info(58);   // "format syntax error at or near %.*s"
+// Informational (severity 1).
+inline constexpr status_t kStatusDispositionModified = info(5);  // "requested disposition modified, ..."
+inline constexpr status_t kStatusFormatSyntaxNear = info(58);    // "format syntax error at or near %.*s"
 
-// Errors: reported, the program goes on.
+// Errors (severity 2).
 inline constexpr status_t kStatusOutputConversion = error_status(63);  // "output conversion error"
 inline constexpr status_t kStatusAbortEvent = error_status(200);       // "program aborting due to %s event"
 
-// Severe errors: reported, the program ends.
+// Severe errors (severity 3): a report of one ends the program.
 inline constexpr status_t kStatusInternalCheckFailure = severe(8);  // "internal consistency check failure"
 inline constexpr status_t kStatusPermissionDenied = severe(9);      // "permission to access file denied"
 inline constexpr status_t kStatusCannotOverwrite = severe(10);      // "cannot overwrite existing file"
