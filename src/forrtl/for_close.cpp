@@ -20,11 +20,11 @@
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "tvkrmd/close.h"
+#include "tvkrmd/control_word.h"
 
 namespace tvkrmd::rtl {
 namespace {
 
-namespace cf = closeflags;
 namespace pf = platform;
 
 constexpr int32_t kDisposeKeyword = 12;
@@ -40,20 +40,20 @@ bool equal_ignoring_case(const char *a, const char *b) {
 
 
 bool has(uint32_t word, uint32_t bit) { return (word & bit) != 0; }
-bool is_scratch(const Lub *lub) { return has(lub->flags1, cf::kScratch); }
+bool is_scratch(const Lub *lub) { return has(lub->flags1, f1::kScratch); }
 
 void save_os_error(Lub *lub) { lub->os_error = pf::last_error(); }
 
 // Step 4 of the close: the disposition replaces the one OPEN gave.
 status_t apply_disposition(uint32_t disposition, Lub *lub) {
-    lub->flags1 &= ~(cf::kDeleteAtClose | cf::kPrintAtClose | cf::kSubmitAtClose);
+    lub->flags1 &= ~(f1::kDeleteAtClose | f1::kPrintAtClose | f1::kSubmitAtClose);
     status_t result = kSuccess;
     const bool scratch = is_scratch(lub);
     auto mark_delete = [&] {
-        if (has(lub->flags2, cf::kReadAccessOnly))
+        if (has(lub->flags2, f2::kReadAccessOnly))
             result = kStatusInconsistentOpenClose;
         else
-            lub->flags1 |= cf::kDeleteAtClose;
+            lub->flags1 |= f1::kDeleteAtClose;
     };
     switch (disposition) {
     case kDispKeep:
@@ -64,13 +64,13 @@ status_t apply_disposition(uint32_t disposition, Lub *lub) {
     case kDispPrint:
     case kDispSubmit:
         if (scratch) return kStatusInconsistentOpenClose;
-        lub->flags1 |= disposition == kDispPrint ? cf::kPrintAtClose : cf::kSubmitAtClose;
+        lub->flags1 |= disposition == kDispPrint ? f1::kPrintAtClose : f1::kSubmitAtClose;
         break;
     case kDispPrintDelete:
     case kDispSubmitDelete:
         if (scratch) return kStatusInconsistentOpenClose;
         mark_delete();
-        lub->flags1 |= disposition == kDispPrintDelete ? cf::kPrintAtClose : cf::kSubmitAtClose;
+        lub->flags1 |= disposition == kDispPrintDelete ? f1::kPrintAtClose : f1::kSubmitAtClose;
         break;
     default: break;
     }
@@ -248,34 +248,34 @@ status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint
 }
 
 status_t for__close_dispose(Lub *lub) {
-    const uint32_t wanted = cf::kDeleteAtClose | cf::kPrintAtClose | cf::kSubmitAtClose;
+    const uint32_t wanted = f1::kDeleteAtClose | f1::kPrintAtClose | f1::kSubmitAtClose;
     if ((lub->flags1 & wanted) == 0) return kSuccess;
     char *name = nullptr;
     status_t st = name_copy(lub, &name);
     if (st != kSuccess) return st;
     status_t result = kSuccess;
 
-    if (has(lub->flags1, cf::kSubmitAtClose)) {
-        bool delete_after = has(lub->flags1, cf::kDeleteAtClose);
-        lub->flags1 &= ~cf::kDeleteAtClose;  // the started command deletes the file
+    if (has(lub->flags1, f1::kSubmitAtClose)) {
+        bool delete_after = has(lub->flags1, f1::kDeleteAtClose);
+        lub->flags1 &= ~f1::kDeleteAtClose;  // the started command deletes the file
         if (!submit_file(name, delete_after)) {
             save_os_error(lub);
             result = kStatusCloseError;
         }
     }
-    if (has(lub->flags1, cf::kPrintAtClose)) {
+    if (has(lub->flags1, f1::kPrintAtClose)) {
         bool os_failure = false;
         bool printed = print_file(lub, name, &os_failure);
         if (os_failure) result = kStatusCloseError;
         // The file is kept when this print did not succeed, whatever an
         // earlier error of the unit left in os_error.
-        if (!printed && has(lub->flags1, cf::kDeleteAtClose)) {
+        if (!printed && has(lub->flags1, f1::kDeleteAtClose)) {
             result = kStatusDispositionModified;
-            lub->flags1 &= ~cf::kDeleteAtClose;
+            lub->flags1 &= ~f1::kDeleteAtClose;
         }
     }
     // Scratch files go with their handle.
-    if (has(lub->flags1, cf::kDeleteAtClose) && !is_scratch(lub) && !pf::delete_file(name)) {
+    if (has(lub->flags1, f1::kDeleteAtClose) && !is_scratch(lub) && !pf::delete_file(name)) {
         save_os_error(lub);
         result = kStatusCloseError;
     }
@@ -316,7 +316,7 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
     note(for__close_dispose(lub));
     free_storage(lub);
 
-    if (has(lub->flags2, cf::kEndsLife)) {
+    if (has(lub->flags2, f2::kEndsLife)) {
         lub->flags1 &= ~f1::kConnected;
         return result;
     }
@@ -327,13 +327,13 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
 status_t for__close_unit(Lub *lub, bool after_error) {
     if (lub == nullptr) return kSuccess;
     if (!after_error) {
-        lub->flags2 &= ~cf::kEndsLife;
+        lub->flags2 &= ~f2::kEndsLife;
         return for__close_connection(kDispNone, lub);
     }
     const int32_t unit = lub->unit_number;
     status_t result = kSuccess;
     if (has(lub->flags1, f1::kConnected)) {
-        lub->flags2 |= cf::kEndsLife;
+        lub->flags2 |= f2::kEndsLife;
         result = for__close_connection(kDispNone, lub);
     }
     if (unit == kUnitInternal) {
@@ -354,7 +354,7 @@ TVKRMD_API int32_t for_close(uintptr_t *sb, int32_t unit, uint32_t ctl, const si
     Lub *lub = nullptr;
     status_t st = for_lub_acquire(unit, &lub, sb, kStmtClose);
     if (st != kSuccess) {
-        if ((ctl & 1u) == 0) for__signal_error(st, 2, unit, "unknown");
+        if ((ctl & TVKRMD_CTL_IOSTAT) == 0) for__signal_error(st, 2, unit, "unknown");
         return int32_t(int16_t(uint16_t(tvkrmd::fortran_number(st))));
     }
     if ((lub->flags1 & f1::kConnected) == 0) {
@@ -363,15 +363,15 @@ TVKRMD_API int32_t for_close(uintptr_t *sb, int32_t unit, uint32_t ctl, const si
         if (sb != nullptr) sb[1] = 0;
         return 0;
     }
-    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & 1u) ? f1::kHasIostatOrErr : 0);
+    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & TVKRMD_CTL_IOSTAT) ? f1::kHasIostatOrErr : 0);
     uint32_t disposition = kDispNone;
     st = for__close_keywords(desc, args, &disposition);
     if (st != kSuccess) return for__io_return(kIoRelease, st, st, lub);
-    lub->flags2 |= closeflags::kEndsLife;
+    lub->flags2 |= f2::kEndsLife;
     st = for__close_connection(disposition, lub);
     if (st != kSuccess) {
         // Still connected (an unknown disposition): not yet at its end.
-        if (lub->flags1 & f1::kConnected) lub->flags2 &= ~closeflags::kEndsLife;
+        if (lub->flags1 & f1::kConnected) lub->flags2 &= ~f2::kEndsLife;
         return for__io_return(kIoRelease, st, st, lub);
     }
     st = for_lub_free(unit);

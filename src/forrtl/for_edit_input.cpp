@@ -14,9 +14,6 @@ namespace tvkrmd::rtl {
 
 namespace {
 
-// The second character code, edited like the first by G.
-constexpr int32_t kTypeCharacterAlt = 57;
-
 status_t from_result(cvt::result_t rc) { return rc == cvt::kCvtSuccess ? kSuccess : kStatusInputConversion; }
 
 // Writes the low `size` bytes of a little-endian value into the part, never
@@ -125,20 +122,16 @@ status_t edit_radix(const FmtState *fs, const char *field, const FmtPart *part, 
 
 // ---- D, E, F, EN, ES, G on reals -------------------------------------------
 
-constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
-
 bool is_real_code(uint8_t code) { return fmt_is_real_edit(code); }
 
 enum class RealKind { kNone, kSingle, kDouble };
 
-constexpr uint64_t type_bit(int32_t t) { return uint64_t{1} << t; }
-constexpr uint64_t kSingleTypes = type_bit(26) | type_bit(27) | type_bit(28) | type_bit(29) | type_bit(30);
-constexpr uint64_t kDoubleTypes = type_bit(40) | type_bit(41) | type_bit(44) | type_bit(48) | type_bit(49);
-
+// The IEEE single and double codes, real and complex, have readers; the
+// other floating formats do not.
 RealKind real_kind(int32_t t) {
-    if (t < 0 || t >= 64) return RealKind::kNone;
-    if ((kDoubleTypes >> t) & 1) return RealKind::kDouble;
-    if ((kSingleTypes >> t) & 1) return RealKind::kSingle;
+    const FloatFormat format = float_format(t);
+    if (format == kFloatIeeeDouble) return RealKind::kDouble;
+    if (format == kFloatIeeeSingle) return RealKind::kSingle;
     return RealKind::kNone;
 }
 
@@ -213,7 +206,7 @@ status_t edit_general(const FmtState *fs, const char *field, const FmtPart *part
     const int32_t t = part->type_code;
     if (is_integer_type(t)) return edit_integer(fs, field, part);
     if (is_logical_type(t)) return edit_logical(fs, field, part);
-    if (t == kTypeCharacter || t == kTypeCharacterAlt) return edit_character(fs, field, part);
+    if (is_character_type(t)) return edit_character(fs, field, part);
     return edit_real(fs, field, part);
 }
 

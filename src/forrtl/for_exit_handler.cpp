@@ -121,7 +121,7 @@ void close_at_termination(Lub *lub) {
     if (lub->flags1 & f1::kConnected) {
         char name[260];
         describe(lub, name, sizeof name);
-        lub->flags2 |= closeflags::kEndsLife;
+        lub->flags2 |= f2::kEndsLife;
         status_t st = for__close_connection(kDispNone, lub);
         if (st != kSuccess) {
             lub->flags1 &= ~f1::kConnected;

@@ -42,19 +42,18 @@ bool is_data_code(uint8_t code) {
     return (code >= fc::kA && code <= fc::kZ) || (code >= fc::kAw && code <= fc::kESwdEe);
 }
 
-constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
 // The format start and end and the data edit descriptors: what the plain
 // interpreter runs.
 constexpr uint64_t kPlainCodes = [] {
-    uint64_t m = code_bit(fc::kFormatStart) | code_bit(fc::kFormatEnd);
-    for (uint8_t c = fc::kA; c <= fc::kZ; ++c) m |= code_bit(c);
-    for (uint8_t c = fc::kAw; c <= fc::kESwdEe; ++c) m |= code_bit(c);
+    uint64_t m = bit64(fc::kFormatStart) | bit64(fc::kFormatEnd);
+    for (uint8_t c = fc::kA; c <= fc::kZ; ++c) m |= bit64(c);
+    for (uint8_t c = fc::kAw; c <= fc::kESwdEe; ++c) m |= bit64(c);
     return m;
 }();
 // Data edit descriptors that carry no m: their minimum digits (d) are 1.
-constexpr uint64_t kMinimumOne = code_bit(fc::kI) | code_bit(fc::kL) | code_bit(fc::kO) | code_bit(fc::kZ) |
-                                 code_bit(fc::kIw) | code_bit(fc::kOw) | code_bit(fc::kZw) | code_bit(fc::kB) |
-                                 code_bit(fc::kBw);
+constexpr uint64_t kMinimumOne = bit64(fc::kI) | bit64(fc::kL) | bit64(fc::kO) | bit64(fc::kZ) |
+                                 bit64(fc::kIw) | bit64(fc::kOw) | bit64(fc::kZw) | bit64(fc::kB) |
+                                 bit64(fc::kBw);
 bool is_plain_code(uint8_t code) { return code < 64 && ((kPlainCodes >> code) & 1); }
 
 bool is_input(const Lub *lub) { return lub->stmt_code == kStmtRead || lub->stmt_code == kStmtCharRead; }

@@ -24,19 +24,6 @@ namespace {
 
 namespace pf = platform;
 
-constexpr uint32_t bit(int n) { return 1u << n; }
-
-// OPEN attributes in flags1 / flags2 beyond those named in lub.hpp.
-constexpr uint32_t kShared = bit(2);
-constexpr uint32_t kOpenedExisting = bit(3);
-constexpr uint32_t kScratch = bit(4);
-constexpr uint32_t kDeleteAtClose = bit(5);
-constexpr uint32_t kPrintAtClose = bit(6);
-constexpr uint32_t kSubmitAtClose = bit(7);
-constexpr uint32_t kAppend = bit(10);
-constexpr uint32_t kSequential = bit(11);
-constexpr uint32_t kReadOnlyDecided = bit(22);  // flags2
-
 volatile int32_t g_unit_connected = 0;
 
 struct Core {
@@ -79,7 +66,7 @@ status_t access_rights(Core &c) {
     if (c.r->readonly) {
         c.po.access = pf::kGenericRead;
         lub->flags1 |= f1::kReadOnly;
-        lub->flags2 |= kReadOnlyDecided;
+        lub->flags2 |= f2::kReadAccessOnly;
     } else {
         c.po.access = pf::kGenericRead | pf::kGenericWrite;
     }
@@ -115,20 +102,20 @@ status_t access_and_status(Core &c) {
     Lub *lub = c.lub;
     switch (c.r->access) {
     case 0:
-    case 1: lub->flags1 |= kSequential; break;
+    case 1: lub->flags1 |= f1::kSequential; break;
     case 2: lub->flags1 |= f1::kDirect; break;
     case 3:
         if (read_only(lub)) return kStatusInconsistentOpenClose;
-        lub->flags1 |= kAppend | kSequential;
+        lub->flags1 |= f1::kAppend | f1::kSequential;
         break;
     case 4: lub->flags1 |= f1::kKeyed; break;
     default: return bad_value(c, kStatusIllegalAccess);
     }
-    const bool append = (lub->flags1 & kAppend) != 0;
+    const bool append = (lub->flags1 & f1::kAppend) != 0;
     switch (c.r->status) {
     case 1:
         c.po.disposition = pf::kOpenExisting;
-        lub->flags1 |= kOpenedExisting;
+        lub->flags1 |= f1::kOpenedExisting;
         return kSuccess;
     case 2:
     case 3:
@@ -139,7 +126,7 @@ status_t access_and_status(Core &c) {
         if (c.r->status == 3) {
             c.po.disposition = pf::kCreateAlways;
             c.po.attributes |= pf::kFlagDeleteOnClose | pf::kAttributeHidden;
-            lub->flags1 |= kScratch;
+            lub->flags1 |= f1::kScratch;
         }
         return kSuccess;
     case 0:
@@ -148,7 +135,7 @@ status_t access_and_status(Core &c) {
             c.po.disposition = pf::kOpenAlways;
         } else {
             c.po.disposition = pf::kOpenExisting;
-            lub->flags1 |= kOpenedExisting;
+            lub->flags1 |= f1::kOpenedExisting;
         }
         return kSuccess;
     default: return bad_value(c, kStatusIllegalStatus);
@@ -158,17 +145,17 @@ status_t access_and_status(Core &c) {
 // Step 8: DISPOSE.
 status_t dispose(Core &c) {
     Lub *lub = c.lub;
-    const bool scratch = (lub->flags1 & kScratch) != 0;
+    const bool scratch = (lub->flags1 & f1::kScratch) != 0;
     uint32_t d = c.r->dispose;
     if (d == 0) return kSuccess;
     if (d > 6) return kStatusInvalidArgument;
     if (d != 2 && scratch) return kStatusInconsistentOpenClose;
     if (d == 2 || d == 5 || d == 6) {
         if (read_only(lub)) return kStatusInconsistentOpenClose;
-        lub->flags1 |= kDeleteAtClose;
+        lub->flags1 |= f1::kDeleteAtClose;
     }
-    if (d == 3 || d == 5) lub->flags1 |= kPrintAtClose;
-    if (d == 4 || d == 6) lub->flags1 |= kSubmitAtClose;
+    if (d == 3 || d == 5) lub->flags1 |= f1::kPrintAtClose;
+    if (d == 4 || d == 6) lub->flags1 |= f1::kSubmitAtClose;
     return kSuccess;
 }
 
@@ -180,7 +167,7 @@ status_t form(Core &c) {
     switch (f) {
     case 1: lub->flags1 |= f1::kFormatted; break;
     case 2:
-        if (lub->flags3 & bit(13))
+        if (lub->flags3 & f3::kBlockedDefault)
             lub->flags2 |= f2::kBlocked;
         else
             lub->flags1 |= f1::kUnformatted;
@@ -224,7 +211,7 @@ status_t record_shape(Core &c) {
         if (keyed(lub)) return kStatusInconsistentOpenClose;
         break;
     case 3:
-        if ((lub->flags1 & kAppend) || direct(lub)) return kStatusInconsistentOpenClose;
+        if ((lub->flags1 & f1::kAppend) || direct(lub)) return kStatusInconsistentOpenClose;
         break;
     default: return kStatusInvalidArgument;
     }
@@ -248,7 +235,7 @@ status_t record_type(Core &c) {
             lub->rec_type = lub->carriage == kCarriageNone ? kRecStream : kRecStreamLf;
     }
     if (fixed_organization && lub->rec_type != kRecFixed) return kStatusInconsistentOpenClose;
-    if ((lub->flags2 & f2::kBlocked) && (lub->flags1 & kSequential) && lub->rec_type != kRecStream)
+    if ((lub->flags2 & f2::kBlocked) && (lub->flags1 & f1::kSequential) && lub->rec_type != kRecStream)
         return kStatusInconsistentOpenClose;
     if (lub->rec_type == kRecVariableDefault && lub->carriage != 0 && lub->carriage != kCarriageNone)
         return kStatusInconsistentOpenClose;
@@ -260,7 +247,7 @@ status_t sharing_and_blank(Core &c) {
     Lub *lub = c.lub;
     c.po.share = pf::kShareRead;
     if (c.r->shared || c.compat) {
-        lub->flags1 |= kShared;
+        lub->flags1 |= f1::kShared;
         c.po.share = pf::kShareRead | pf::kShareWrite;
     }
     switch (c.r->blank) {
@@ -353,10 +340,10 @@ status_t attributes(Core &c) {
     switch (r.share) {
     case 0:
     case 1:
-    case 2: lub->flags3 |= bit(0); break;
-    case 3: c.po.share &= ~pf::kShareRead; lub->flags3 |= bit(1); break;
-    case 4: c.po.share = 0; lub->flags1 &= ~kShared; lub->flags3 |= bit(2); break;
-    case 5: c.po.share &= ~pf::kShareWrite; lub->flags1 &= ~kShared; lub->flags3 |= bit(3); break;
+    case 2: lub->flags3 |= f3::kShareDenyNone; break;
+    case 3: c.po.share &= ~pf::kShareRead; lub->flags3 |= f3::kShareDenyRead; break;
+    case 4: c.po.share = 0; lub->flags1 &= ~f1::kShared; lub->flags3 |= f3::kShareDenyReadWrite; break;
+    case 5: c.po.share &= ~pf::kShareWrite; lub->flags1 &= ~f1::kShared; lub->flags3 |= f3::kShareDenyWrite; break;
     default: return bad_value(c, kStatusIllegalShare);
     }
     return kSuccess;
@@ -410,7 +397,7 @@ status_t devices(Core &c) {
         if (c.compat) {
             if (lub->file_kind != 1 && lub->file_kind != 5) return kStatusTerminalIoInconsistent;
             c.po.disposition = pf::kOpenExisting;
-            lub->flags1 |= kOpenedExisting;
+            lub->flags1 |= f1::kOpenedExisting;
         }
     }
     if (code == -6) c.name.device_code = 1;
@@ -545,7 +532,7 @@ status_t connect(Core &c) {
     if (direct(lub) && !(lub->flags1 & f1::kSeekable)) return kStatusInconsistentOrganization;
     st = for__open_position(lub, *c.r, by_name);
     if (st != kSuccess) return st;
-    if ((lub->flags1 & f1::kSeekable) && !(lub->flags1 & kAppend) && !(direct(lub) && c.compat))
+    if ((lub->flags1 & f1::kSeekable) && !(lub->flags1 & f1::kAppend) && !(direct(lub) && c.compat))
         lub->flags1 |= f1::kTruncateAfterWrite;
     return kSuccess;
 }
@@ -596,7 +583,7 @@ status_t for__nt_open_proc(OpenRequest *request, Lub *lub) {
     if (lub->file_kind == 7 && c.name.create != 0) {
         int64_t position = -1;
         if (pf::set_file_pointer(lub->os_handle, 0, pf::SeekFrom::Current, &position) && position == 0)
-            lub->flags3 |= bit(5);
+            lub->flags3 |= f3::kBlockedAtStart;
     }
     lub->flags1 |= f1::kConnected;
     pf::interlocked_exchange(&g_unit_connected, 1);

@@ -15,8 +15,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr uint32_t bit(int n) { return 1u << n; }
-constexpr int32_t kTypeCharacter = 56;
 
 // ------------------------------------------------------ value tables --
 
@@ -183,21 +181,21 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
 // Control-word bits of a statement that connects the unit become the
 // unit's; an already connected unit keeps those of its connection.
 void copy_control_word(Lub *lub, uint32_t ctl) {
-    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & bit(0)) ? f1::kHasIostatOrErr : 0);
+    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & TVKRMD_CTL_IOSTAT) ? f1::kHasIostatOrErr : 0);
     if (lub->flags1 & f1::kConnected) return;
     stmt_copy_connection_options(lub, ctl);
-    uint32_t code = (ctl >> 8) & 0xFFu;
+    uint32_t code = (ctl & TVKRMD_CTL_CONVERT_MASK) >> TVKRMD_CTL_CONVERT_SHIFT;
     bool coded = code >= 1 && code <= 254;
-    if (coded || (ctl & bit(16))) {
+    if (coded || (ctl & TVKRMD_CTL_BIG_ENDIAN)) {
         lub->flags2 |= f2::kConvert;
         lub->convert = coded ? uint8_t(code) : 0;
     }
-    if (ctl & bit(16)) lub->flags2 |= f2::kBigEndian;
+    if (ctl & TVKRMD_CTL_BIG_ENDIAN) lub->flags2 |= f2::kBigEndian;
 }
 
 void clear_statement_flags(Lub *lub) {
-    lub->flags1 &= ~(bit(16) | bit(19) | bit(20) | bit(21) | bit(25));
-    lub->flags2 &= ~(bit(5) | bit(9));
+    lub->flags1 &= ~f1::kStatementFlags;
+    lub->flags2 &= ~f2::kStatementFlags;
 }
 
 int32_t finish(Lub *lub, uintptr_t *sb) {
@@ -211,7 +209,7 @@ int32_t open_statement(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed c
     Lub *lub = nullptr;
     status_t st = for_lub_acquire(unit, &lub, sb, kStmtOpen);
     if (st != kSuccess) {
-        if ((ctl & bit(0)) == 0) for__signal_error(st, 2, unit, "unknown");
+        if ((ctl & TVKRMD_CTL_IOSTAT) == 0) for__signal_error(st, 2, unit, "unknown");
         return int32_t(int16_t(uint16_t(fortran_number(st))));
     }
     for (;;) {
@@ -254,7 +252,7 @@ status_t request_file_kind(const OpenRequest &r, const Lub *lub, uint32_t *kind)
         {0, 5, 4, 5, 10},   // BINARY (4)
     };
     uint32_t k = kKinds[form][access];
-    if (form == 2 && (access == 1 || access == 3) && (lub->flags3 & bit(13))) k = 7;
+    if (form == 2 && (access == 1 || access == 3) && (lub->flags3 & f3::kBlockedDefault)) k = 7;
     *kind = k;
     return kSuccess;
 }
@@ -386,12 +384,12 @@ status_t for__open_reopen(OpenRequest *request, Lub *lub) {
     }
 
     // Another file: close the old connection without freeing the block
-    // (flags3 bit 8 tells the close that a re-OPEN follows).
+    // (kReopenClose tells the close that a re-OPEN follows).
     uintptr_t *sb = lub->stmt_block;
-    lub->flags3 |= bit(8);
-    lub->flags2 &= ~bit(3);
+    lub->flags3 |= f3::kReopenClose;
+    lub->flags2 &= ~f2::kEndsLife;
     status_t closed = for__close_connection(0, lub);
-    lub->flags3 &= ~bit(8);
+    lub->flags3 &= ~f3::kReopenClose;
     lub->stmt_block = sb;
     if (sb != nullptr) sb[1] = reinterpret_cast<uintptr_t>(lub);
     return closed != kSuccess ? closed : status_t(-1);

@@ -19,8 +19,6 @@ namespace {
 
 namespace pf = platform;
 
-constexpr uint32_t bit(int n) { return 1u << n; }
-
 // Index of the next program argument that a prompt takes as a file name.
 volatile int32_t g_next_argument = 1;
 
@@ -58,13 +56,13 @@ void use_std_handle(ResolvedName *out, pf::StdStream which, const char *name) {
 // Steps 1 to 3: the working name before trimming.
 status_t working_name(const Lub *lub, const NameRequest &request, ResolvedName *out) {
     const int32_t unit = lub->unit_number;
-    const bool bit9 = (lub->flags3 & bit(9)) != 0;
-    const bool bit7 = (lub->flags1 & f1::kConnectCtl7) != 0;
+    const bool prompt_names = (lub->flags3 & f3::kPromptNames) != 0;
+    const bool ctl7 = (lub->flags1 & f1::kConnectCtl7) != 0;
     if (request.status == 3) {
         set_text(out, "SCRATCH");
         return kSuccess;
     }
-    if (unit >= -4 && unit <= -1 && !(bit9 && !bit7)) {
+    if (unit >= -4 && unit <= -1 && !(prompt_names && !ctl7)) {
         static const char *const kVariables[] = {"FOR_READ", "FOR_ACCEPT", "FOR_TYPE", "FOR_PRINT"};
         const char *value = pf::environment_value(kVariables[unit + 4]);
         if (value != nullptr) return copy_trimmed(value, std::strlen(value), out->name, &out->length);
@@ -85,7 +83,7 @@ status_t working_name(const Lub *lub, const NameRequest &request, ResolvedName *
     case 6: use_std_handle(out, pf::StdStream::Output, "CONOUT$"); return kSuccess;
     default: break;
     }
-    if (bit9) {
+    if (prompt_names) {
         set_text(out, "");
     } else {
         out->length = uint32_t(std::snprintf(out->name, sizeof out->name, "fort.%d", unit));
@@ -178,8 +176,9 @@ status_t open_console_unit(const Lub *model, int32_t unit, const char *name, Lub
     lub->unit_number = unit;
     lub->lock_owner = -1;
     lub->flags1 = model->flags1 & f1::kConnectCtl7;
-    lub->flags2 = model->flags2 & (bit(8) | bit(21) | bit(27) | bit(28));
-    lub->flags3 = model->flags3 & (bit(9) | bit(10) | bit(11) | bit(13) | bit(14));
+    lub->flags2 = model->flags2 & (f2::kStandardMode | f2::kNoLeadingBlank | f2::kCompatRecordFormat | f2::kCompatMode);
+    lub->flags3 = model->flags3 & (f3::kPromptNames | f3::kCompatNames | f3::kWideIntegers | f3::kBlockedDefault |
+                                   f3::kNonzeroIsTrue);
     *out = lub;
     OpenRequest r{};
     r.access = 1;
@@ -254,7 +253,7 @@ status_t for__open_name(Lub *lub, const NameRequest &request, ResolvedName *out,
     out->temp_created = false;
     status_t st = working_name(lub, request, out);
     if (st != kSuccess) return st;
-    if (out->length == 0 && (lub->flags3 & bit(9)) && allow_prompt) {
+    if (out->length == 0 && (lub->flags3 & f3::kPromptNames) && allow_prompt) {
         st = for__open_prompt(lub, out->name, &out->length);
         if (st != kSuccess) return st;
     }
@@ -337,7 +336,7 @@ status_t for__open_platform(Lub *lub, const OpenRequest &request, PlatformOpen *
     pf::handle_t h;
     uint32_t error = 0;
     if (request.useropen != 0) {
-        lub->flags1 |= bit(17);
+        lub->flags1 |= f1::kUserOpen;
         uint32_t zero1 = 0, zero2 = 0;
         int32_t unit = lub->unit_number;
         auto user = reinterpret_cast<UserOpen>(request.useropen);
@@ -358,7 +357,7 @@ status_t for__open_platform(Lub *lub, const OpenRequest &request, PlatformOpen *
         if (h == pf::kInvalidHandle) error = pf::last_error();
         if (h != pf::kInvalidHandle || !compat) {
             lub->flags1 |= f1::kReadOnly;
-            lub->flags2 |= bit(22);
+            lub->flags2 |= f2::kReadAccessOnly;
         } else {
             h = pf::create_file(name, pf::kGenericWrite, open->share, open->disposition, open->attributes);
             if (h == pf::kInvalidHandle)
@@ -498,7 +497,7 @@ status_t position_append(Lub *lub, const OpenRequest &request) {
     }
     lub->rec_number = kRecordUnknown;
     lub->flags2 &= ~f2::kRecordInProgress;
-    lub->flags1 &= ~bit(10);
+    lub->flags1 &= ~f1::kAppend;
     return step_over_endfile(lub, end);
 }
 
@@ -519,7 +518,7 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
         case 0:
         case 2: lub->flags2 |= f2::kRecordInProgress; break;
         case 3:
-            lub->flags1 &= ~bit(10);
+            lub->flags1 &= ~f1::kAppend;
             lub->rec_number = 1;
             lub->flags2 &= ~f2::kRecordInProgress;
             break;
@@ -531,7 +530,7 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
         default: break;
         }
     }
-    if ((lub->flags1 & bit(10)) && (lub->flags1 & f1::kSeekable)) {
+    if ((lub->flags1 & f1::kAppend) && (lub->flags1 & f1::kSeekable)) {
         if (!pf::set_file_pointer(lub->os_handle, 0, pf::SeekFrom::End, nullptr)) {
             uint32_t error = pf::last_error();
             if (error != 0) {

@@ -7,8 +7,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr uint32_t kCtlAdvance = 1u << 19;
-
 constexpr StatementFamily kSequentialWrite{kStmtWriteSeqFmt, Access::Sequential, OpenStatus::Unknown,
                                            Form::Formatted,
                                            check::kReadOnly | check::kNotDirect | check::kFormatted,
@@ -46,7 +44,7 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     }
     DescCursor cursor = desc_cursor(desc, args);
     bool no_advance = false;
-    if (ctl & kCtlAdvance) {
+    if (ctl & TVKRMD_CTL_ADVANCE) {
         if (status_t st = fmt_parse_advance(&cursor, &no_advance)) return fmt_stmt_fail(lub, st, st);
     }
     // A record left pending by a non-advancing WRITE of this unit goes on.

@@ -3,12 +3,9 @@
 // from its type; records fill up to the line width and a value that does not
 // fit starts the next record (a long CHARACTER value is split instead).
 //
-// The work block of the statement holds, besides the frame's words:
-//   family_a[0]  the line width in columns
-//   family_a[1]  the statement's mode bits (kMode...)
-//   family_a[2]  the delimiter of CHARACTER values (0: none)
-//   family_b[0]  the deferred "output conversion error", returned after the
-//                last record is written
+// The work block of the statement holds, besides the frame's words, the
+// line width, the mode bits (kMode...), the delimiter and the deferred
+// "output conversion error" (ListOutputWork).
 // Each value is edited straight into the record buffer: no allocation and no
 // per-character call per value; a record is written with one write.
 #include <cstring>
@@ -28,7 +25,7 @@ namespace {
 
 constexpr char kInternalName[] = "Internal List-Directed Write";
 
-// Mode bits of the statement (family_a[1]).
+// Mode bits of the statement (ListOutputWork::mode).
 constexpr uintptr_t kModeInternal = 1u << 0;
 constexpr uintptr_t kModeFortran = 1u << 1;    // FORTRAN carriage control: one column less
 constexpr uintptr_t kModeHardEnd = 1u << 2;    // records cannot grow past rec_end
@@ -117,7 +114,8 @@ struct ListState {
 };
 
 ListState state_of(Lub *lub, StmtWork *work) {
-    return ListState{lub, work, work->family_a[1], static_cast<int64_t>(work->family_a[0])};
+    const ListOutputWork &words = work->family.list_output;
+    return ListState{lub, work, words.mode, static_cast<int64_t>(words.width)};
 }
 
 bool has(const ListState &s, uintptr_t bit) { return (s.mode & bit) != 0; }
@@ -188,7 +186,8 @@ void put_blanks(const ListState &s, int64_t n) {
 // statement; any other failure ends it.
 status_t edit_status(const ListState &s, status_t st) {
     if (st != kStatusOutputConversion) return st;
-    if (s.work->family_b[0] == 0) s.work->family_b[0] = st;
+    status_t &first = s.work->family.list_output.conversion_error;
+    if (first == 0) first = st;
     return kSuccess;
 }
 
@@ -372,7 +371,7 @@ int64_t delimited_length(const char *text, int64_t n, char delim) {
 }
 
 status_t put_character(const ListState &s, const char *text, int64_t n) {
-    const char delim = has(s, kModeStandard) ? static_cast<char>(s.work->family_a[2]) : 0;
+    const char delim = has(s, kModeStandard) ? static_cast<char>(s.work->family.list_output.delimiter) : 0;
     const int64_t length = delim ? delimited_length(text, n, delim) : n;
     if (delim && !(s.lub->flags1 & f1::kDefaultRecl) && !has(s, kModeInternal) &&
         length >= static_cast<int64_t>(s.lub->recl_bytes))
@@ -454,7 +453,7 @@ status_t list_finish(Lub *lub, StmtWork *work) {
     lub->prev_type = 0;
     lub->empty_ok = 0;
     work->flags &= ~kWorkRecordFresh;
-    if (st == kSuccess) st = static_cast<status_t>(work->family_b[0]);
+    if (st == kSuccess) st = work->family.list_output.conversion_error;
     return st;
 }
 
@@ -496,11 +495,12 @@ void start_statement(Lub *lub, bool internal, int64_t width) {
     if (!internal && lub->rec_type == kRecFixed) mode |= kModeHardEnd;
     if (lub->flags3 & f3::kWideIntegers) mode |= kModeWide;
     if (lub->flags2 & f2::kStandardMode) mode |= kModeStandard;
-    if (lub->flags2 & (1u << 21)) mode |= kModeNoCharBlank;
-    work->family_a[0] = static_cast<uintptr_t>(width);
-    work->family_a[1] = mode;
-    work->family_a[2] = internal ? 0 : lub->delim_char;
-    work->family_b[0] = 0;
+    if (lub->flags2 & f2::kNoLeadingBlank) mode |= kModeNoCharBlank;
+    ListOutputWork &words = work->family.list_output;
+    words.width = static_cast<uint32_t>(width);
+    words.mode = mode;
+    words.delimiter = internal ? 0 : lub->delim_char;
+    words.conversion_error = 0;
     work->flags |= kWorkRecordFresh;
 }
 

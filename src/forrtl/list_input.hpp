@@ -98,10 +98,10 @@ inline constexpr status_t kNotPlain = ~status_t{0};  // no status the library re
 status_t read_plain_real8(Lub *lub, StmtWork *work, char *element);
 
 // Frees the scratch buffer (completion and every error exit). Most
-// statements never had one (family_a[0], the scanner's scratch pointer).
+// statements never had one.
 void free_scratch(StmtWork *work);
 inline void scan_end(StmtWork *work) {
-    if (work->family_a[0] != 0) free_scratch(work);
+    if (work->family.list_input.scratch != nullptr) free_scratch(work);
 }
 
 // The form of a token by the numeric-token rule.

@@ -96,8 +96,8 @@ inline constexpr int32_t kTitle = 69;
 inline constexpr uint32_t kNameMax = 256;
 
 // A unit is in compatibility mode when the statement that connected it had
-// control-word bit 27 (flags2 bits 27 and 28, flags3 bit 10).
-inline bool compat_mode(const Lub *lub) { return (lub->flags2 & (1u << 28)) != 0; }
+// TVKRMD_CTL_COMPAT (which also sets kCompatRecordFormat and kCompatNames).
+inline bool compat_mode(const Lub *lub) { return (lub->flags2 & f2::kCompatMode) != 0; }
 
 // ------------------------------------------------------------ for_open --
 
