@@ -54,9 +54,6 @@ enum ItemClass : int32_t {
 
 inline constexpr int32_t kMaxRank = 7;
 
-// "invalid argument to FORTRAN Run-Time Library" (48).
-inline constexpr status_t kStatusInvalidArgument = severe(48);
-
 // One dimension of a section, in the order the array record keeps them.
 struct IoDim {
     int32_t upper;

@@ -54,10 +54,10 @@ inline status_t fmt_make_room(FmtState *fs, int32_t w) {
     if (w <= 0) return kSuccess;
     if (fs->beyond == 0 && lub->rec_end - lub->rec_pos >= w) return kSuccess;
     if (fmt_family_of(fs) == kFmtSeqWrite && lub->rec_type != kRecFixed && fs->beyond == 0) {
-        if (for__grow_output(lub, static_cast<uint32_t>(w)) != kSuccess) return kStatusOverflow;
+        if (for__grow_output(lub, static_cast<uint32_t>(w)) != kSuccess) return kStatusOutputOverflowsRecord;
         return kSuccess;
     }
-    return kStatusOverflow;
+    return kStatusOutputOverflowsRecord;
 }
 
 inline status_t fmt_put_field(FmtState *fs, const FmtPart *part, void *) {

@@ -39,15 +39,6 @@ inline constexpr uintptr_t kNonAdvancing = 1u << 0;   // ADVANCE='NO'
 inline constexpr uintptr_t kSequentialRewrite = 1u << 2;  // REWRITE of a record of a sequential file
 }  // namespace fsb
 
-// Statement errors named by their numbers.
-inline constexpr status_t kStatusEndOfFile = severe(24);
-inline constexpr status_t kStatusRecordRange = severe(25);
-inline constexpr status_t kStatusTooManyRecords = severe(27);
-inline constexpr status_t kStatusOverflow = severe(66);
-inline constexpr status_t kStatusTooMuchData = severe(67);
-inline constexpr status_t kStatusEndOfRecord = severe(268);
-inline constexpr status_t kStatusMismatch = severe(61);
-
 // The statement's own words in the work block (FormattedWork).
 inline uintptr_t &fmt_stmt_family(StmtWork *work) { return work->family.formatted.family; }
 inline uintptr_t &fmt_stmt_bits(StmtWork *work) { return work->family.formatted.bits; }

@@ -27,10 +27,6 @@ namespace {
 
 namespace pf = platform;
 
-constexpr status_t kCloseError = severe(28);
-constexpr status_t kInconsistent = severe(46);
-constexpr status_t kInvalidArg = severe(48);
-constexpr status_t kDispositionModified = info(5);
 constexpr int32_t kDisposeKeyword = 12;
 constexpr unsigned char kBlockedEndMarker = 0x82;
 
@@ -55,24 +51,24 @@ status_t apply_disposition(uint32_t disposition, Lub *lub) {
     const bool scratch = is_scratch(lub);
     auto mark_delete = [&] {
         if (has(lub->flags2, f2::kReadAccessOnly))
-            result = kInconsistent;
+            result = kStatusInconsistentOpenClose;
         else
             lub->flags1 |= f1::kDeleteAtClose;
     };
     switch (disposition) {
     case kDispKeep:
-        if (scratch) result = kInconsistent;
+        if (scratch) result = kStatusInconsistentOpenClose;
         break;
     case kDispDelete: mark_delete(); break;
     // A scratch file is gone with its handle: there is nothing to print or run.
     case kDispPrint:
     case kDispSubmit:
-        if (scratch) return kInconsistent;
+        if (scratch) return kStatusInconsistentOpenClose;
         lub->flags1 |= disposition == kDispPrint ? f1::kPrintAtClose : f1::kSubmitAtClose;
         break;
     case kDispPrintDelete:
     case kDispSubmitDelete:
-        if (scratch) return kInconsistent;
+        if (scratch) return kStatusInconsistentOpenClose;
         mark_delete();
         lub->flags1 |= disposition == kDispPrintDelete ? f1::kPrintAtClose : f1::kSubmitAtClose;
         break;
@@ -90,7 +86,7 @@ status_t close_handle(Lub *lub) {
     if (!pf::is_std_handle(h)) {
         if (pf::close_handle(h)) return kSuccess;
         save_os_error(lub);
-        return kCloseError;
+        return kStatusCloseError;
     }
     if (h != pf::get_std_handle(pf::StdStream::Input)) return kSuccess;
     status_t result = kSuccess;
@@ -99,7 +95,7 @@ status_t close_handle(Lub *lub) {
     if (unread > 0 && pf::get_file_type(h) == pf::kFileTypeDisk &&
         !pf::set_file_pointer(h, -int64_t(unread), pf::SeekFrom::Current, nullptr)) {
         save_os_error(lub);
-        result = kCloseError;
+        result = kStatusCloseError;
     }
     lub->rd_avail = 0;
     return result;
@@ -241,7 +237,7 @@ status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint
         status_t st = for__desc_item_kw(&cursor, &item, &keyword);
         if (st != kSuccess) return st;
         if (type_ends_list(item.type_code) || type_ends_call(item.type_code)) return kSuccess;
-        if (keyword != kDisposeKeyword) return kInvalidArg;
+        if (keyword != kDisposeKeyword) return kStatusInvalidArgument;
         if (is_character_type(item.type_code)) {
             st = for__keyword_lookup(item.address, uint32_t(item.byte_length), kDisposeKeyword, disposition);
             if (st != kSuccess) return st;
@@ -264,24 +260,24 @@ status_t for__close_dispose(Lub *lub) {
         lub->flags1 &= ~f1::kDeleteAtClose;  // the started command deletes the file
         if (!submit_file(name, delete_after)) {
             save_os_error(lub);
-            result = kCloseError;
+            result = kStatusCloseError;
         }
     }
     if (has(lub->flags1, f1::kPrintAtClose)) {
         bool os_failure = false;
         bool printed = print_file(lub, name, &os_failure);
-        if (os_failure) result = kCloseError;
+        if (os_failure) result = kStatusCloseError;
         // The file is kept when this print did not succeed, whatever an
         // earlier error of the unit left in os_error.
         if (!printed && has(lub->flags1, f1::kDeleteAtClose)) {
-            result = kDispositionModified;
+            result = kStatusDispositionModified;
             lub->flags1 &= ~f1::kDeleteAtClose;
         }
     }
     // Scratch files go with their handle.
     if (has(lub->flags1, f1::kDeleteAtClose) && !is_scratch(lub) && !pf::delete_file(name)) {
         save_os_error(lub);
-        result = kCloseError;
+        result = kStatusCloseError;
     }
     for_deallocate(name);
     return result;
@@ -289,7 +285,7 @@ status_t for__close_dispose(Lub *lub) {
 
 status_t for__close_connection(uint32_t disposition, Lub *lub) {
     // An unknown code leaves the unit exactly as it was.
-    if (disposition > kDispSubmitDelete) return kInvalidArg;
+    if (disposition > kDispSubmitDelete) return kStatusInvalidArgument;
     status_t result = kSuccess;
     auto note = [&result](status_t st) {
         if (st != kSuccess) result = st;
@@ -297,13 +293,13 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
 
     if (has(lub->flags3, f3::kEndMarkerOwed)) {
         lub->flags3 &= ~f3::kEndMarkerOwed;
-        if (for__write_bytes(lub, &kBlockedEndMarker, 1) != kSuccess) note(kCloseError);
+        if (for__write_bytes(lub, &kBlockedEndMarker, 1) != kSuccess) note(kStatusCloseError);
     }
     if (lub->carriage == kCarriageFortran && lub->console != nullptr &&
         for__end_open_line(lub, true) != kSuccess)
-        note(kCloseError);
+        note(kStatusCloseError);
     // Records still gathered for a block write reach the file before it closes.
-    if (for__release_output(lub) != kSuccess) note(kCloseError);
+    if (for__release_output(lub) != kSuccess) note(kStatusCloseError);
     // Only FORMATTED units are given a shared file record; one found on
     // another unit is let go all the same.
     if (lub->console != nullptr) {

@@ -14,11 +14,7 @@ namespace tvkrmd::rtl {
 
 namespace {
 
-constexpr status_t kConversionError = severe(64);
-constexpr status_t kTypeMismatch = severe(61);
-constexpr status_t kInvalidArgument = severe(48);
-
-status_t from_result(cvt::result_t rc) { return rc == cvt::kCvtSuccess ? kSuccess : kConversionError; }
+status_t from_result(cvt::result_t rc) { return rc == cvt::kCvtSuccess ? kSuccess : kStatusInputConversion; }
 
 // Writes the low `size` bytes of a little-endian value into the part, never
 // more bytes than the part has.
@@ -48,7 +44,7 @@ bool fits_unsigned(uint64_t value, int32_t size) { return size >= 8 || (value >>
 status_t edit_character(const FmtState *fs, const char *field, const FmtPart *part) {
     const int32_t w = fs->w;
     const int32_t n = part->length;
-    if (w < 0) return kConversionError;
+    if (w < 0) return kStatusInputConversion;
     if (n <= 0) return kSuccess;
     char *item = static_cast<char *>(part->address);
     if (n >= w) {
@@ -67,7 +63,7 @@ status_t edit_character(const FmtState *fs, const char *field, const FmtPart *pa
 // items take only digits. A value outside the item's range stores 0.
 status_t edit_integer(const FmtState *fs, const char *field, const FmtPart *part) {
     const int32_t t = part->type_code;
-    if (!is_integral_type(t)) return kTypeMismatch;
+    if (!is_integral_type(t)) return kStatusTypeMismatch;
     const TypeInfo &info = type_info(t);
     cvt::result_t rc;
     if (info.is_unsigned) {
@@ -99,7 +95,7 @@ status_t edit_integer(const FmtState *fs, const char *field, const FmtPart *part
 // True is every bit set, false 0, in the item's own size.
 status_t edit_logical(const FmtState *fs, const char *field, const FmtPart *part) {
     const int32_t t = part->type_code;
-    if (!is_integral_type(t)) return kTypeMismatch;
+    if (!is_integral_type(t)) return kStatusTypeMismatch;
     int32_t truth = 0;
     cvt::result_t rc = cvt::text_to_boolean(field, fs->w, cvt::kBoolLetter, &truth);
     int64_t value = truth;
@@ -188,7 +184,7 @@ status_t logical_as_real(const FmtState *fs, const char *field, const FmtPart *p
 
 status_t edit_real(const FmtState *fs, const char *field, const FmtPart *part) {
     const RealKind kind = real_kind(part->type_code);
-    if (kind == RealKind::kNone) return kTypeMismatch;
+    if (kind == RealKind::kNone) return kStatusTypeMismatch;
     if (fs->flags & fmt::kLogicalConstant) return logical_as_real(fs, field, part, kind);
     const uint32_t flags = real_flags(fs);
     uint32_t st = cvt::kReadOk;
@@ -202,7 +198,7 @@ status_t edit_real(const FmtState *fs, const char *field, const FmtPart *part) {
         if (fs->w != 0) st = cvt::ieee_t_read(field, fs->w, fs->scale, fs->d, flags, value, consumed);
         store_real(part, value);
     }
-    return st == cvt::kReadOk ? kSuccess : kConversionError;
+    return st == cvt::kReadOk ? kSuccess : kStatusInputConversion;
 }
 
 // G takes the form of the item: integer, logical, character or real.
@@ -227,7 +223,7 @@ status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *p
             int32_t consumed = 0;
             const uint32_t st = cvt::ieee_t_read(field, fs->w, fs->scale, fs->d, real_flags(fs), value, consumed);
             std::memcpy(part->address, &value, sizeof value);
-            return st == cvt::kReadOk ? kSuccess : kConversionError;
+            return st == cvt::kReadOk ? kSuccess : kStatusInputConversion;
         }
         return edit_real(fs, field, part);
     }
@@ -250,7 +246,7 @@ status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *p
     case fc::kB: case fc::kBw: case fc::kBwm:
         return edit_radix(fs, field, part, 2);
     default:
-        return kInvalidArgument;
+        return kStatusInvalidArgument;
     }
 }
 

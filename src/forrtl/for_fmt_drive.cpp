@@ -10,10 +10,6 @@ namespace tvkrmd::rtl {
 
 namespace {
 
-constexpr status_t kFormatLoop = severe(60);
-constexpr status_t kTypeMismatch = severe(61);
-constexpr status_t kConversionError = error_status(63);
-
 // What the loop does after acting on a stop.
 enum class Next { kContinue, kReturn, kComplete };
 
@@ -88,13 +84,13 @@ status_t revert(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *nex
         // No data edit descriptor since the format (re)started: the items can
         // never be consumed, unless a () format meets only empty arrays.
         bool empty_format_ok = (fs->flags & fmt::kEmptyFormat) && (fs->lub->flags2 & f2::kStandardMode);
-        if (!empty_format_ok) return kFormatLoop;
+        if (!empty_format_ok) return kStatusInfiniteFormatLoop;
         int32_t what = kFmtItemNext;
         status_t s = items->skip_empty(items, &what);
         if (s != kSuccess) return s;
         if (what == kFmtListEnd) *next = Next::kComplete;
         else if (what == kFmtCallEnd) *next = wait_for_next_call(fs);
-        else return kFormatLoop;
+        else return kStatusInfiniteFormatLoop;
         return kSuccess;
     }
     // Zero-size arrays are not items: only a transferable item makes the
@@ -166,7 +162,7 @@ status_t at_data(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *ne
     s = ops->transfer(fs, &part, ops->context);
     // An output conversion error does not end the statement: it is returned
     // when the statement completes.
-    if (s == kConversionError) {
+    if (s == kStatusOutputConversion) {
         fs->deferred_status = s;
         return kSuccess;
     }
@@ -207,7 +203,7 @@ status_t act_on_stop(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next
     case fc::kQ: return at_data(fs, ops, items, next);
     default:
         if (is_data_code(fs->code)) return at_data(fs, ops, items, next);
-        return severe(62);
+        return kStatusFormatSyntaxError;
     }
 }
 
@@ -226,7 +222,7 @@ status_t for__fmt_default_width(FmtState *fs, const FmtPart *part, bool input) {
     switch (fs->code) {
     case fc::kA: fs->w = part->length; return kSuccess;
     case fc::kL:
-        if (!is_integral_type(t)) return kTypeMismatch;
+        if (!is_integral_type(t)) return kStatusTypeMismatch;
         fs->w = 2;
         return kSuccess;
     case fc::kO: case fc::kZ: fs->w = radix_width(part, 3, 7, kOctalHex); return kSuccess;
@@ -237,11 +233,11 @@ status_t for__fmt_default_width(FmtState *fs, const FmtPart *part, bool input) {
             if (input) fs->d = fs->e = 0;
             return kSuccess;
         }
-        if (fs->code == fc::kI || !is_real_or_complex_type(t)) return kTypeMismatch;
+        if (fs->code == fc::kI || !is_real_or_complex_type(t)) return kStatusTypeMismatch;
         set_real_width(fs, t);
         return kSuccess;
     default:  // D, E, F, EN, ES
-        if (!is_real_or_complex_type(t)) return kTypeMismatch;
+        if (!is_real_or_complex_type(t)) return kStatusTypeMismatch;
         set_real_width(fs, t);
         return kSuccess;
     }

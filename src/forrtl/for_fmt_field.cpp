@@ -62,7 +62,7 @@ status_t fmt_put_control(FmtState *fs, void *) {
 }
 
 status_t fmt_put_count(const FmtPart *part, int64_t value) {
-    if (!is_integral_type(part->type_code)) return kStatusMismatch;
+    if (!is_integral_type(part->type_code)) return kStatusTypeMismatch;
     fmt_store_integer(part->address, part->type_code, value);
     return kSuccess;
 }
@@ -72,7 +72,7 @@ status_t fmt_cut_short_field(FmtState *fs, const FmtPart *part, int64_t found) {
     const int32_t w = fs->w;
     const bool padded = (lub->flags2 & f2::kPadThisStatement) != 0;
     const bool non_advancing = (fmt_stmt_bits(stmt_work(lub)) & fsb::kNonAdvancing) != 0;
-    if (!padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecord : kStatusTooMuchData;
+    if (!padded && standard_mode(lub)) return non_advancing ? kStatusEndOfRecordDuringRead : kStatusInputTooMuchData;
 
     PaddedField pad;
     const char *field = lub->rec_pos;
@@ -93,7 +93,7 @@ status_t fmt_cut_short_field(FmtState *fs, const FmtPart *part, int64_t found) {
     if (fs->code == fc::kA && !padded && !standard_mode(lub) && found < part->length)
         fs->beyond += static_cast<uint32_t>(part->length - found);
     if (st != kSuccess) return st;
-    return non_advancing ? kStatusEndOfRecord : kSuccess;
+    return non_advancing ? kStatusEndOfRecordDuringRead : kSuccess;
 }
 
 status_t fmt_get_control(FmtState *fs, void *) {

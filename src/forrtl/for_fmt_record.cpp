@@ -58,7 +58,7 @@ status_t fmt_put_next_record(FmtState *fs, FmtRecordCause cause, void *) {
         return fmt_end_sequential_output(lub);
     case kFmtIntWrite: return for__internal_next_record(lub, true);
     case kFmtRewrite:
-        if (fmt_stmt_bits(stmt_work(lub)) & fsb::kSequentialRewrite) return kStatusOverflow;
+        if (fmt_stmt_bits(stmt_work(lub)) & fsb::kSequentialRewrite) return kStatusOutputOverflowsRecord;
         return end_direct_output(lub);
     default: return end_direct_output(lub);
     }

@@ -7,8 +7,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr status_t kStatusConversionError = error_status(63);
-
 // Every run shares this loop: a conversion error is kept for the end of the
 // statement, and the repeat is counted down as the general loop counts it.
 template <class Field>
@@ -19,7 +17,7 @@ template <class Field>
         if (status_t st = for__fmt_desc_next(source, &part, what)) return st;
         if (*what != kFmtPartPending) return kSuccess;
         const status_t st = field(part);
-        if (st == kStatusConversionError) fs->deferred_status = st;
+        if (st == kStatusOutputConversion) fs->deferred_status = st;
         else if (st != kSuccess) return st;
         if (fs->repeat_left < 2) return kSuccess;
         --fs->repeat_left;
@@ -75,7 +73,7 @@ status_t write_run(FmtState *fs, FmtItemSource *items, void *context, int32_t *w
         // What for__edit_output does: the field is placed also when it shows
         // asterisks.
         const status_t st = for__edit_real_output(plan, &part, lub->rec_pos);
-        if (st == kSuccess || st == kStatusConversionError) {
+        if (st == kSuccess || st == kStatusOutputConversion) {
             lub->rec_pos += w;
             fmt_note_high_water(lub);
         }

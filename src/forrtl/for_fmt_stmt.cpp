@@ -136,7 +136,8 @@ int32_t fmt_stmt_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *ar
     status_t st = for__fmt_xmit(fs, ops, &source.source, &done);
     if (st != kSuccess) {
         // An internal file without another record is the end of the file.
-        if (family == kFmtIntRead && st == kStatusEndOfFile) return fmt_stmt_fail(lub, st, kStatusTooMuchData);
+        if (family == kFmtIntRead && st == kStatusEndOfFileDuringRead)
+            return fmt_stmt_fail(lub, st, kStatusInputTooMuchData);
         return fmt_stmt_fail(lub, st, st);
     }
     return done ? complete(lub) : 0;

@@ -111,13 +111,13 @@ status_t integer_by_editing(const char *text, int32_t length, int32_t type, int3
         }
         if (rc != cvt::kCvtSuccess) {
             store_low_bytes(0, size, element);
-            return kConversionError;
+            return kStatusInputConversion;
         }
     }
     const Range range = integer_range(type);
     if (value < range.low || value > range.high) {
         store_low_bytes(0, size, element);
-        return kConversionError;
+        return kStatusInputConversion;
     }
     store_low_bytes(value, size, element);
     return kSuccess;
@@ -131,14 +131,14 @@ status_t number_into_integral(const Value &value, int32_t type, int32_t size, ch
         (value.has_integer || plain_integer(value.text, value.length, true, &plain))) {
         const Range range = integer_range(type);
         store_low_bytes(plain >= range.low && plain <= range.high ? plain : 0, size, element);
-        return plain >= range.low && plain <= range.high ? kSuccess : kConversionError;
+        return plain >= range.low && plain <= range.high ? kSuccess : kStatusInputConversion;
     }
     const NumericForm form = form_of(value);
-    if (form == kFormInvalid) return kSyntaxError;
+    if (form == kFormInvalid) return kStatusListSyntaxError;
     if (form == kFormInteger && is_integer_type(type))
         return integer_by_editing(value.text, value.length, type, size, element);
     double real = 0.0;
-    if (!read_double(value.text, value.length, &real)) return kConversionError;
+    if (!read_double(value.text, value.length, &real)) return kStatusInputConversion;
     store_truncated(real, size, element);
     return kSuccess;
 }
@@ -148,7 +148,7 @@ status_t logical_into_integral(const Value &value, int32_t size, char *element) 
     int32_t truth = 0;
     if (cvt::text_to_boolean(value.text, value.length, cvt::kBoolLetter, &truth) != cvt::kCvtSuccess) {
         store_low_bytes(0, size, element);
-        return kConversionError;
+        return kStatusInputConversion;
     }
     store_low_bytes(truth, size, element);
     return kSuccess;
@@ -161,10 +161,10 @@ status_t assign_integer(const Value &value, int32_t type, int32_t size, char *el
         // Logical constants go into the signed integers only.
         if (type_info(type).is_unsigned) {
             store_low_bytes(0, size, element);
-            return kConversionError;
+            return kStatusInputConversion;
         }
         return logical_into_integral(value, size, element);
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 
@@ -177,12 +177,12 @@ status_t assign_logical(const Value &value, int32_t type, int32_t size, char *el
         int32_t number = 0;
         if (cvt::text_to_integer32(value.text, value.length, cvt::kInBlanksNull, &number) != cvt::kCvtSuccess) {
             store_low_bytes(0, size, element);
-            return kConversionError;
+            return kStatusInputConversion;
         }
         store_low_bytes(number, size, element);
         return kSuccess;
     }
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 
@@ -200,14 +200,14 @@ status_t read_real(const char *text, int32_t length, FloatFormat format, char *e
         rc = cvt::ieee_t_read(text, length, 0, 0, kRealFlags, x, consumed);
         std::memcpy(element, &x, sizeof x);
     }
-    return rc == cvt::kReadOk ? kSuccess : kConversionError;
+    return rc == cvt::kReadOk ? kSuccess : kStatusInputConversion;
 }
 
 bool ieee_format(FloatFormat format) { return format == kFloatIeeeSingle || format == kFloatIeeeDouble; }
 
 status_t assign_real(const Value &value, int32_t type, char *element) {
     const FloatFormat format = type_info(type).format;
-    if (!ieee_format(format)) return kTypeMismatch;
+    if (!ieee_format(format)) return kStatusTypeMismatch;
     switch (kind_for_number(value)) {
     case kValueNumeric: {
         // A token that begins with a digit, sign or point and that the reader
@@ -223,14 +223,14 @@ status_t assign_real(const Value &value, int32_t type, char *element) {
                 return kSuccess;
             }
         }
-        if (form_of(value) == kFormInvalid) return kSyntaxError;
+        if (form_of(value) == kFormInvalid) return kStatusListSyntaxError;
         return read_real(value.text, value.length, format, element);
     }
     case kValueLogical: {
         // A logical constant gives 0.0 for false and -1.0 for true.
         int32_t truth = 0;
         if (cvt::text_to_boolean(value.text, value.length, cvt::kBoolLetter, &truth) != cvt::kCvtSuccess)
-            return kConversionError;
+            return kStatusInputConversion;
         if (format == kFloatIeeeSingle) {
             const float x = truth ? -1.0f : 0.0f;
             std::memcpy(element, &x, sizeof x);
@@ -240,14 +240,14 @@ status_t assign_real(const Value &value, int32_t type, char *element) {
         }
         return kSuccess;
     }
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 
 status_t assign_complex(const Value &value, int32_t type, int32_t part_size, char *element) {
     const FloatFormat format = type_info(type).format;
-    if (!ieee_format(format)) return kTypeMismatch;
-    if (value.kind != kValueComplex) return kConversionError;
+    if (!ieee_format(format)) return kStatusTypeMismatch;
+    if (value.kind != kValueComplex) return kStatusInputConversion;
     if (status_t st = read_real(value.text, value.real_length, format, element)) return st;
     return read_real(value.text + value.real_length, value.length - value.real_length, format, element + part_size);
 }
@@ -259,8 +259,8 @@ status_t assign_character(const Value &value, int32_t item_length, char *element
     case kValueNumeric:
     case kValueLogical:
         if (standard) break;  // scanned for another item of a repeat count
-        return kSyntaxError;
-    default: return kSyntaxError;
+        return kStatusListSyntaxError;
+    default: return kStatusListSyntaxError;
     }
     const int32_t n = value.length < item_length ? value.length : item_length;
     std::memcpy(element, value.text, static_cast<size_t>(n));
@@ -290,7 +290,7 @@ status_t assign_value(const Value &value, const IoItem &item, char *element, boo
     case kFamilyReal: return assign_real(value, type, element);
     case kFamilyComplex: return assign_complex(value, type, item.elem_length, element);
     case kFamilyCharacter: return assign_character(value, item.elem_length, element, standard);
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 

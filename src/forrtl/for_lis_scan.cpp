@@ -160,7 +160,7 @@ struct Copy {
     int32_t length = 0;
 
     status_t append(StmtWork *work, const char *from, ptrdiff_t count) {
-        if (count > kMaxValueLength - length) return kSyntaxError;
+        if (count > kMaxValueLength - length) return kStatusListSyntaxError;
         if (!buffer) {
             if (status_t st = ensure_scratch(work, &buffer)) return st;
         }
@@ -194,11 +194,11 @@ status_t scan_quoted(Scan &s, Value *value) {
                 if (status_t st = copy.append(s.work, piece, close - piece)) return st;
                 *value = {kValueQuoted, kFormUnchecked, copy.buffer, copy.length, 0};
             } else {
-                if (close - piece > kMaxValueLength) return kSyntaxError;
+                if (close - piece > kMaxValueLength) return kStatusListSyntaxError;
                 *value = {kValueQuoted, kFormUnchecked, piece, static_cast<int32_t>(close - piece), 0};
             }
             s.p = close + 1;
-            if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kSyntaxError;
+            if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kStatusListSyntaxError;
             s.owe_separator();
             return kSuccess;
         }
@@ -215,7 +215,7 @@ status_t scan_complex_part(Scan &s, Copy &copy) {
     char *start = s.p;
     NumericForm form;
     char *stop = scan_token(start, s.end, &form);
-    if (form == kFormInvalid) return kSyntaxError;
+    if (form == kFormInvalid) return kStatusListSyntaxError;
     if (status_t st = copy.append(s.work, start, stop - start)) return st;
     s.p = stop;
     return kSuccess;
@@ -223,7 +223,7 @@ status_t scan_complex_part(Scan &s, Copy &copy) {
 
 status_t expect(Scan &s, char c) {
     if (status_t st = s.skip_to_character()) return st;
-    if (*s.p != c) return kSyntaxError;
+    if (*s.p != c) return kStatusListSyntaxError;
     ++s.p;
     return kSuccess;
 }
@@ -237,7 +237,7 @@ status_t scan_complex(Scan &s, Value *value) {
     if (status_t st = expect(s, ',')) return st;
     if (status_t st = scan_complex_part(s, copy)) return st;
     if (status_t st = expect(s, ')')) return st;
-    if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kSyntaxError;
+    if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kStatusListSyntaxError;
     *value = {kValueComplex, kFormReal, copy.buffer, copy.length, real_length};
     s.owe_separator();
     return kSuccess;
@@ -247,14 +247,14 @@ status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat);
 
 // "r*value" or "r*" (r null values); digits is the text before the '*'.
 status_t scan_repeat(Scan &s, ItemWants wants, const char *digits, char *star, Value *value) {
-    if (digits == star) return kSyntaxError;
+    if (digits == star) return kStatusListSyntaxError;
     uint64_t count = 0;
     for (const char *d = digits; d < star; ++d) {
-        if ((class_of(*d) & kDigit) == 0) return kSyntaxError;
+        if ((class_of(*d) & kDigit) == 0) return kStatusListSyntaxError;
         count = count * 10 + static_cast<uint64_t>(*d - '0');
-        if (count > 0x7FFFFFFFu) return kConversionError;
+        if (count > 0x7FFFFFFFu) return kStatusInputConversion;
     }
-    if (count == 0) return kSyntaxError;
+    if (count == 0) return kStatusListSyntaxError;
     s.p = star + 1;
     if (s.p == s.end || (class_of(*s.p) & kFollows)) {
         // r null values; a comma right after them is their separator.
@@ -336,12 +336,12 @@ status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat) {
             char *d = start;
             while (d < s.end && (class_of(*d) & kDigit)) ++d;
             if (d < s.end && *d == '*') {
-                if (after_repeat) return kSyntaxError;
+                if (after_repeat) return kStatusListSyntaxError;
                 return scan_repeat(s, wants, start, d, value);
             }
         }
         char *stop = scan_to(start, s.end, kEndsString);
-        if (stop == start || stop - start > kMaxValueLength) return kSyntaxError;
+        if (stop == start || stop - start > kMaxValueLength) return kStatusListSyntaxError;
         *value = {kValueUndelimited, kFormUnchecked, start, static_cast<int32_t>(stop - start), 0};
         s.p = stop;
         s.owe_separator();
@@ -352,10 +352,11 @@ status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat) {
     // forms are checked on the way by the conversions themselves.
     char *stop = scan_to(start, s.end, kEndsToken);
     if (stop < s.end && *stop == '*') {
-        if (after_repeat) return kSyntaxError;
+        if (after_repeat) return kStatusListSyntaxError;
         return scan_repeat(s, wants, start, stop, value);
     }
-    if (stop == start || (stop < s.end && *stop == ')') || stop - start > kMaxValueLength) return kSyntaxError;
+    if (stop == start || (stop < s.end && *stop == ')') || stop - start > kMaxValueLength)
+        return kStatusListSyntaxError;
     const auto length = static_cast<int32_t>(stop - start);
     if (looks_logical(start, length)) *value = {kValueLogical, kFormUnchecked, start, length, 0};
     else *value = {kValueNumeric, kFormUnchecked, start, length, 0};

@@ -17,7 +17,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-using namespace open_status;
 namespace pf = platform;
 
 // Index of the next program argument that a prompt takes as a file name.
@@ -34,8 +33,8 @@ status_t copy_trimmed(const char *text, size_t length, char *out, uint32_t *out_
     while (first < length && (text[first] == ' ' || text[first] == '\0')) ++first;
     while (length > first && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
     size_t n = length - first;
-    if (n > kNameMax) return kNameError;
-    if (n != 0 && std::memchr(text + first, '\0', n) != nullptr) return kNameError;
+    if (n > kNameMax) return kStatusFileNameError;
+    if (n != 0 && std::memchr(text + first, '\0', n) != nullptr) return kStatusFileNameError;
     std::memcpy(out, text + first, n);
     out[n] = '\0';
     *out_len = uint32_t(n);
@@ -111,7 +110,7 @@ status_t scratch_name(bool compat, const char *dir, ResolvedName *out) {
     size_t n = std::strlen(name);
     if (n > kNameMax) {
         pf::delete_file(temp);
-        return kNameError;
+        return kStatusFileNameError;
     }
     std::memcpy(out->name, name, n + 1);
     out->length = uint32_t(n);
@@ -139,7 +138,7 @@ status_t final_name(const Lub *lub, const NameRequest &request, ResolvedName *ou
     uint32_t prefix_len = 0;
     if (request.defaultfile != nullptr) {
         status_t st = copy_trimmed(request.defaultfile, request.defaultfile_len, prefix, &prefix_len);
-        if (st != kSuccess || prefix_len >= kNameMax) return kNameError;
+        if (st != kSuccess || prefix_len >= kNameMax) return kStatusFileNameError;
     }
     if (scratch) return scratch_name(compat, prefix, out);
     if (request.defaultfile == nullptr) {
@@ -155,7 +154,7 @@ status_t final_name(const Lub *lub, const NameRequest &request, ResolvedName *ou
     if (prefix_len == 0 || out->name[0] == '/') return kSuccess;
     const bool slash = prefix[prefix_len - 1] != '/';
     size_t total = prefix_len + (slash ? 1 : 0) + out->length;
-    if (total > kNameMax) return kNameError;
+    if (total > kNameMax) return kStatusFileNameError;
     const uint32_t name_len = out->length;
     const size_t at = prefix_len + (slash ? 1 : 0);
     std::memmove(out->name + at, out->name, name_len + 1);
@@ -210,10 +209,10 @@ void free_console_unit(Lub *lub) {
 // One exchange with the console: the question, then one line of answer.
 status_t ask_once(Lub *out_unit, Lub *in_unit, int32_t unit, char *name, uint32_t *length) {
     status_t st = for__layout_output(out_unit);
-    if (st != kSuccess) return kWriteError;
+    if (st != kSuccess) return kStatusWriteError;
     char text[96];
     int n = std::snprintf(text, sizeof text, "File name missing or blank - please enter file name\r\nUNIT %d? ", unit);
-    if (for__grow_output(out_unit, uint32_t(n)) != kSuccess) return kWriteError;
+    if (for__grow_output(out_unit, uint32_t(n)) != kSuccess) return kStatusWriteError;
     std::memcpy(out_unit->rec_pos, text, size_t(n));
     out_unit->rec_pos += n;
     st = for__put_record(out_unit);
@@ -315,18 +314,18 @@ int32_t for__device_code(char *name) {
 status_t for__open_error(uint32_t os_error, bool compat) {
     switch (os_error) {
     case pf::kErrorFileNotFound:
-    case pf::kErrorPathNotFound: return compat ? severe(602) : kFileNotFound;
-    case pf::kErrorTooManyOpenFiles: return compat ? severe(603) : kOpenFailure;
+    case pf::kErrorPathNotFound: return compat ? kStatusCompatFileNotFound : kStatusFileNotFound;
+    case pf::kErrorTooManyOpenFiles: return compat ? kStatusTooManyOpenFiles : kStatusOpenFailure;
     case pf::kErrorAccessDenied:
-    case pf::kErrorWriteProtect: return compat ? severe(600) : severe(9);
+    case pf::kErrorWriteProtect: return compat ? kStatusAccessNotAllowed : kStatusPermissionDenied;
     case pf::kErrorInvalidDrive:
-    case 20: return kNoSuchDevice;
+    case 20: return kStatusNoSuchDevice;
     case pf::kErrorFileExists:
-    case pf::kErrorAlreadyExists: return compat ? severe(601) : severe(10);
+    case pf::kErrorAlreadyExists: return compat ? kStatusFileAlreadyExists : kStatusCannotOverwrite;
     case pf::kErrorInvalidName:
     case 161:
-    case pf::kErrorFilenameExcedRange: return kNameError;
-    default: return kOpenFailure;
+    case pf::kErrorFilenameExcedRange: return kStatusFileNameError;
+    default: return kStatusOpenFailure;
     }
 }
 
@@ -457,10 +456,10 @@ status_t step_over_endfile(Lub *lub, int64_t end) {
     status_t result = kSuccess;
     if (!pf::set_file_pointer(lub->os_handle, end - take, pf::SeekFrom::Begin, &at)) {
         lub->os_error = pf::last_error();
-        result = kSeekRequired;
+        result = kStatusSeekRequired;
     } else if (!pf::read_file(lub->os_handle, tail, take, &done)) {
         lub->os_error = pf::last_error();
-        result = kOpenFailure;
+        result = kStatusOpenFailure;
     }
     int64_t back = 0;
     if (result == kSuccess && done == take) {
@@ -476,7 +475,7 @@ status_t step_over_endfile(Lub *lub, int64_t end) {
     if (result != kSuccess) return result;
     if (!pf::set_file_pointer(lub->os_handle, end - back, pf::SeekFrom::Begin, nullptr)) {
         lub->os_error = pf::last_error();
-        return kSeekRequired;
+        return kStatusSeekRequired;
     }
     return kSuccess;
 }
@@ -494,7 +493,7 @@ status_t position_append(Lub *lub, const OpenRequest &request) {
     if (!pf::set_file_pointer(lub->os_handle, 0, pf::SeekFrom::End, &end)) {
         if (start == 0) return kSuccess;
         lub->os_error = pf::last_error();
-        return kSeekRequired;
+        return kStatusSeekRequired;
     }
     lub->rec_number = kRecordUnknown;
     lub->flags2 &= ~f2::kRecordInProgress;
@@ -511,7 +510,7 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
             if (!pf::set_end_of_file(lub->os_handle)) {
                 lub->os_error = pf::last_error();
                 lub->flags1 &= ~f1::kTruncateAfterWrite;
-                return kWriteError;
+                return kStatusWriteError;
             }
             lub->flags1 &= ~f1::kTruncateAfterWrite;
         }
@@ -536,7 +535,7 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
             uint32_t error = pf::last_error();
             if (error != 0) {
                 lub->os_error = error;
-                return kSeekRequired;
+                return kStatusSeekRequired;
             }
         }
         lub->rec_number = kRecordUnknown;

@@ -13,10 +13,10 @@ namespace {
 // The checks of REWRITE, in their order; 0 when the statement may go on.
 int32_t refuse(Lub *lub) {
     const uint32_t fl1 = lub->flags1;
-    if (!(fl1 & f1::kConnected)) return fmt_stmt_fail(lub, severe(53), severe(53));
-    if (fl1 & f1::kReadOnly) return fmt_stmt_fail(lub, severe(47), severe(47));
-    if (!(fl1 & f1::kFormatted)) return fmt_stmt_fail(lub, severe(257), severe(31));
-    if (fl1 & f1::kSequential) return fmt_stmt_fail(lub, severe(31), severe(31));
+    if (!(fl1 & f1::kConnected)) return fmt_stmt_fail(lub, kStatusNoCurrentRecord, kStatusNoCurrentRecord);
+    if (fl1 & f1::kReadOnly) return fmt_stmt_fail(lub, kStatusWriteToReadonly, kStatusWriteToReadonly);
+    if (!(fl1 & f1::kFormatted)) return fmt_stmt_fail(lub, kStatusFormattedToUnformatted, kStatusMixedAccessModes);
+    if (fl1 & f1::kSequential) return fmt_stmt_fail(lub, kStatusMixedAccessModes, kStatusMixedAccessModes);
     return 0;
 }
 
@@ -25,11 +25,11 @@ int32_t refuse(Lub *lub) {
 // old data length (blank-filled where shorter).
 status_t position_sequential(Lub *lub) {
     if (!(lub->flags1 & f1::kReadBufferValid) || !lub->next_rec || lub->rec_start > lub->rec_end)
-        return severe(53);
+        return kStatusNoCurrentRecord;
     const auto data = static_cast<uint32_t>(lub->rec_end - lub->rec_start);
     const auto total = static_cast<uint32_t>(lub->next_rec - lub->rec_start);
     if (status_t st = for__reposition(lub, -int64_t(total))) return st;
-    if (data > lub->buf_size) return kStatusOverflow;
+    if (data > lub->buf_size) return kStatusOutputOverflowsRecord;
     StmtWork *work = stmt_work(lub);
     work->family.formatted.rewrite_data = data;
     work->family.formatted.rewrite_total = total;
@@ -59,7 +59,8 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     stmt_clear_work(lub);
     if (int32_t refused = refuse(lub)) return refused;
     if (lub->rec_number > 1) lub->rec_number -= 1;
-    else if (lub->rec_number < 1) return fmt_stmt_fail(lub, kStatusRecordRange, kStatusRecordRange);
+    else if (lub->rec_number < 1)
+        return fmt_stmt_fail(lub, kStatusRecordNumberOutOfRange, kStatusRecordNumberOutOfRange);
     FmtState *fs = nullptr;
     if (status_t st = fmt_unit_state(lub, &fs)) return fmt_stmt_fail(lub, st, st);
     if (status_t st = fmt_stmt_start(lub, fs, kFmtRewrite, ctl, format)) return fmt_stmt_fail(lub, st, st);

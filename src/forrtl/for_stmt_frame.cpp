@@ -49,20 +49,25 @@ bool consistency_checks(const Lub *lub, uint32_t checks, int32_t record_number, 
     const uint32_t form_refused = (fl1 & f1::kFormatted) ? check::kUnformatted : check::kFormatted;
     if (!(fl1 & (f1::kReadOnly | f1::kKeyed | f1::kDirect)) && !(checks & (form_refused | check::kRecordNumber)))
         return true;
-    auto fail = [&](uint32_t reported, uint32_t iostat) {
-        *failure = {severe(reported), severe(iostat)};
+    auto fail = [&](status_t reported, status_t iostat) {
+        *failure = {reported, iostat};
         return false;
     };
-    if ((checks & check::kReadOnly) && (fl1 & f1::kReadOnly)) return fail(47, 47);
-    if ((checks & check::kKeyedMixed) && (fl1 & f1::kKeyed)) return fail(31, 31);
-    if ((checks & check::kKeyedDirect) && (fl1 & f1::kKeyed)) return fail(258, 31);
+    if ((checks & check::kReadOnly) && (fl1 & f1::kReadOnly))
+        return fail(kStatusWriteToReadonly, kStatusWriteToReadonly);
+    if ((checks & check::kKeyedMixed) && (fl1 & f1::kKeyed))
+        return fail(kStatusMixedAccessModes, kStatusMixedAccessModes);
+    if ((checks & check::kKeyedDirect) && (fl1 & f1::kKeyed))
+        return fail(kStatusDirectToKeyed, kStatusMixedAccessModes);
     if ((checks & check::kNotDirect) && (fl1 & f1::kDirect) && !(lub->flags2 & f2::kCompatRecordFormat))
-        return fail(259, 31);
-    if ((checks & check::kFormatted) && !(fl1 & f1::kFormatted)) return fail(257, 31);
-    if ((checks & check::kUnformatted) && (fl1 & f1::kFormatted)) return fail(256, 31);
+        return fail(kStatusSequentialToDirect, kStatusMixedAccessModes);
+    if ((checks & check::kFormatted) && !(fl1 & f1::kFormatted))
+        return fail(kStatusFormattedToUnformatted, kStatusMixedAccessModes);
+    if ((checks & check::kUnformatted) && (fl1 & f1::kFormatted))
+        return fail(kStatusUnformattedToFormatted, kStatusMixedAccessModes);
     if ((checks & check::kRecordNumber) &&
         (record_number < 1 || (lub->max_records > 0 && record_number > lub->max_records)))
-        return fail(25, 25);
+        return fail(kStatusRecordNumberOutOfRange, kStatusRecordNumberOutOfRange);
     return true;
 }
 

@@ -35,7 +35,7 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     // In the compatibility record format a direct unit takes sequential
     // WRITEs, except with FORTRAN carriage control.
     if ((lub->flags1 & f1::kDirect) && lub->carriage == kCarriageFortran)
-        return fmt_stmt_fail(lub, severe(259), severe(31));
+        return fmt_stmt_fail(lub, kStatusSequentialToDirect, kStatusMixedAccessModes);
     FmtState *fs = nullptr;
     if (status_t st = fmt_unit_state(lub, &fs)) return fmt_stmt_fail(lub, st, st);
     if (status_t st = fmt_stmt_start(lub, fs, kFmtSeqWrite, ctl, format)) return fmt_stmt_fail(lub, st, st);

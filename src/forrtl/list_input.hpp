@@ -25,10 +25,6 @@ struct IoItem;
 
 namespace lis {
 
-inline constexpr status_t kSyntaxError = severe(59);       // "list-directed I/O syntax error"
-inline constexpr status_t kConversionError = severe(64);   // "input conversion error"
-inline constexpr status_t kTypeMismatch = severe(61);      // "format/variable-type mismatch"
-
 // Longest value text accepted; longer values are syntax errors, refused
 // before anything is stored.
 inline constexpr int32_t kMaxValueLength = 2048;
@@ -128,7 +124,7 @@ inline status_t store_integer_as(int64_t value, char *element) {
     const bool fits = narrow == value;
     const T stored = fits ? narrow : T{0};
     std::memcpy(element, &stored, sizeof stored);
-    return fits ? kSuccess : kConversionError;
+    return fits ? kSuccess : kStatusInputConversion;
 }
 
 inline status_t store_scanned_integer(int64_t value, int32_t size, char *element) {
