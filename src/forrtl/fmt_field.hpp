@@ -20,7 +20,7 @@
 #include "forrtl/edit_input.hpp"
 #include "forrtl/edit_output.hpp"
 #include "forrtl/fmt_stmt.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 
 namespace tvkrmd::rtl {
 

@@ -1,7 +1,7 @@
 // Formatted direct-access READ and WRITE: READ (u, fmt, REC=r) and
 // WRITE (u, fmt, REC=r).
 #include "forrtl/fmt_stmt.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {

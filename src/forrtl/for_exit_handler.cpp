@@ -8,7 +8,7 @@
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "forrtl/startup.hpp"
 #include "forrtl/termination.hpp"

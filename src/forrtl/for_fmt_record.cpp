@@ -3,6 +3,7 @@
 // one read), and laying out new output records.
 #include <cstring>
 
+#include "forrtl/get.hpp"
 #include "forrtl/fmt_field.hpp"
 #include "forrtl/internal_file.hpp"
 

@@ -10,7 +10,7 @@
 // buffer size nor cause a huge allocation.
 #include <cstring>
 
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "platform/platform.hpp"
 

@@ -4,7 +4,7 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_stmt.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {

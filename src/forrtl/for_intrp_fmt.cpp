@@ -9,7 +9,7 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/fmt_comp.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 
 namespace tvkrmd::rtl {
 

@@ -7,7 +7,7 @@
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "platform/platform.hpp"
 #include "tvkrmd/alloc.h"

@@ -17,7 +17,7 @@
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
 #include "forrtl/list_plain.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "tvkrmd/cvt_ieee.h"

@@ -25,8 +25,8 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/put.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 

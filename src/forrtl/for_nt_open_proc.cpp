@@ -11,9 +11,9 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_interp.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/termination.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"

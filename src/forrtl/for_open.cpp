@@ -6,7 +6,7 @@
 #include "forrtl/close.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "platform/platform.hpp"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"

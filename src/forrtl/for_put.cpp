@@ -10,7 +10,7 @@
 // the data. Prefix, data and suffix are then one contiguous range.
 #include <cstring>
 
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "platform/platform.hpp"

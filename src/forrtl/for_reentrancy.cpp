@@ -24,7 +24,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"

@@ -2,8 +2,8 @@
 // connected unit.
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_stmt.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/get.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {

@@ -9,8 +9,8 @@
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
 #include "forrtl/list_plain.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/get.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "tvkrmd/io_list_input.h"
 

@@ -8,7 +8,7 @@
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/stmt_frame.hpp"
 
 namespace tvkrmd::rtl {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "forrtl/termination.hpp"

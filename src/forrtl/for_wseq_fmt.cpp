@@ -1,7 +1,7 @@
 // Formatted sequential WRITE: WRITE (u, fmt), PRINT fmt and TYPE fmt, with
 // ADVANCE= and the $ descriptor.
 #include "forrtl/fmt_stmt.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {

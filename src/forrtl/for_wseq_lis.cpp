@@ -16,7 +16,7 @@
 #include "forrtl/edit_output.hpp"
 #include "forrtl/fmt_compiled.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "tvkrmd/io_list.h"
 

@@ -15,7 +15,7 @@
 #include "support/compiled_format.hpp"
 #include "forrtl/fmt_comp.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "tvkrmd/control_word.h"
 #include "tvkrmd/io_formatted.h"

@@ -13,8 +13,8 @@
 #include "support/child_process.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/get.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "tvkrmd/control_word.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "support/attached_unit.hpp"
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
 #include "platform/platform.hpp"
 #include "support/attached_unit.hpp"

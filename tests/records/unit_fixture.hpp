@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "platform/platform.hpp"

@@ -13,7 +13,7 @@
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/termination.hpp"
 #include "platform/platform.hpp"
 #include "support/attached_unit.hpp"

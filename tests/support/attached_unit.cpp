@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/termination.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
