@@ -1,0 +1,94 @@
+// Scanning helpers of the string kernel: the first position where two byte
+// strings differ, the first byte that is not a given one, and a 256-bit set
+// of byte values. They work sixteen bytes at a time where SSE2 exists (both
+// targets have it) and eight otherwise, so that the comparisons and blank
+// checks of CHARACTER data make no call per character.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tvkrmd::kel {
+
+// A length as the kernel reads it: zero or less is empty.
+inline uint32_t length_of(int32_t len) { return len > 0 ? static_cast<uint32_t>(len) : 0u; }
+
+inline uint64_t load64(const unsigned char *p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Index of the lowest set byte of a nonzero little-endian word mask.
+inline uint32_t lowest_byte(uint64_t nonzero) { return static_cast<uint32_t>(__builtin_ctzll(nonzero)) >> 3; }
+
+// First i < n with a[i] != b[i], or n.
+inline uint32_t first_difference(const unsigned char *a, const unsigned char *b, uint32_t n) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        if (same != 0xFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~same));
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        uint64_t diff = load64(a + i) ^ load64(b + i);
+        if (diff) return i + lowest_byte(diff);
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return n;
+}
+
+// First i < n with p[i] != byte, or n.
+inline uint32_t first_not(const unsigned char *p, uint32_t n, unsigned char byte) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(byte));
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, want)));
+        if (same != 0xFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~same));
+    }
+#endif
+    const uint64_t spread = 0x0101010101010101ull * byte;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t diff = load64(p + i) ^ spread;
+        if (diff) return i + lowest_byte(diff);
+    }
+    for (; i < n; ++i)
+        if (p[i] != byte) return i;
+    return n;
+}
+
+// Length of p[0..n) without the trailing bytes equal to `byte`.
+inline uint32_t trimmed_length(const unsigned char *p, uint32_t n, unsigned char byte) {
+    const uint64_t spread = 0x0101010101010101ull * byte;
+    while (n >= 8) {
+        uint64_t diff = load64(p + n - 8) ^ spread;
+        if (diff) return n - (static_cast<uint32_t>(__builtin_clzll(diff)) >> 3);
+        n -= 8;
+    }
+    while (n > 0 && p[n - 1] == byte) --n;
+    return n;
+}
+
+// The set of byte values of a string, indexed by the unsigned code.
+struct ByteSet {
+    uint32_t bits[8];
+    bool has(unsigned char c) const { return (bits[c >> 5] >> (c & 31)) & 1u; }
+};
+inline ByteSet make_set(const unsigned char *set, uint32_t n) {
+    ByteSet s{};
+    for (uint32_t i = 0; i < n; ++i) s.bits[set[i] >> 5] |= 1u << (set[i] & 31);
+    return s;
+}
+
+inline const unsigned char *bytes(const void *p) { return static_cast<const unsigned char *>(p); }
+
+}  // namespace tvkrmd::kel
