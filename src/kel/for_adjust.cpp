@@ -28,24 +28,24 @@ void store_adjusted(char *r, uint32_t room, uint32_t lead, const char *text, uin
 
 using namespace tvkrmd::kel;
 
-TVKRMD_API void for_adjustl(char *r, int32_t lr, const char *s, int32_t ls) {
+TVKRMD_API void TVKRMD_CALLEE_POPS for_adjustl(char *r, int32_t lr, const char *s, int32_t ls) {
     uint32_t n = length_of(ls);
     uint32_t lead = first_not(bytes(s), n, ' ');
     store_adjusted(r, smaller(length_of(lr), n), 0, s + lead, n - lead, lead);
 }
 
-TVKRMD_API void for_adjustr(char *r, int32_t lr, const char *s, int32_t ls) {
+TVKRMD_API void TVKRMD_CALLEE_POPS for_adjustr(char *r, int32_t lr, const char *s, int32_t ls) {
     uint32_t n = length_of(ls);
     uint32_t kept = trimmed_length(bytes(s), n, ' ');
     store_adjusted(r, smaller(length_of(lr), n), n - kept, s, kept, 0);
 }
 
-TVKRMD_API int32_t for_trim(char *r, int32_t lr, const char *s, int32_t ls) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_trim(char *r, int32_t lr, const char *s, int32_t ls) {
     uint32_t stored = smaller(trimmed_length(bytes(s), length_of(ls), ' '), length_of(lr));
     if (stored != 0) std::memmove(r, s, stored);
     return static_cast<int32_t>(stored);
 }
 
-TVKRMD_API int32_t for_len_trim(const char *s, int32_t ls) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_len_trim(const char *s, int32_t ls) {
     return static_cast<int32_t>(trimmed_length(bytes(s), length_of(ls), ' '));
 }

@@ -66,15 +66,16 @@ int32_t index_forward(const char *s, int32_t ls, const char *sub, int32_t lsub) 
 
 using namespace tvkrmd::kel;
 
-TVKRMD_API int32_t for_index(const char *s, int32_t ls, const char *sub, int32_t lsub) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_index(const char *s, int32_t ls, const char *sub, int32_t lsub) {
     return index_forward(s, ls, sub, lsub);
 }
-TVKRMD_API int32_t for_index_ssll(const char *s, const char *sub, int32_t ls, int32_t lsub) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_index_ssll(const char *s, const char *sub, int32_t ls, int32_t lsub) {
     return index_forward(s, ls, sub, lsub);
 }
-TVKRMD_API int32_t for_index_back(const char *s, int32_t ls, const char *sub, int32_t lsub) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_index_back(const char *s, int32_t ls, const char *sub, int32_t lsub) {
     return index_back(bytes(s), length_of(ls), bytes(sub), length_of(lsub));
 }
-TVKRMD_API int32_t for_f90_index(const char *s, int32_t ls, const char *sub, int32_t lsub, int32_t back) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_f90_index(const char *s, int32_t ls, const char *sub, int32_t lsub,
+                                                    int32_t back) {
     return back != 0 ? for_index_back(s, ls, sub, lsub) : index_forward(s, ls, sub, lsub);
 }

@@ -19,13 +19,13 @@ inline int32_t fortran_true(bool b) { return b ? -1 : 0; }
 using namespace tvkrmd::kel;
 
 // One line per entry: the relation and the truth value of its form.
-#define TVKRMD_LEXICAL(name, rel, truth)                                                         \
-    TVKRMD_API int32_t name(const char *s1, int32_t l1, const char *s2, int32_t l2) {            \
-        return truth(lexical(s1, l1, s2, l2) rel 0);                                             \
+#define TVKRMD_LEXICAL(name, rel, truth) \
+    TVKRMD_API int32_t TVKRMD_CALLEE_POPS name(const char *s1, int32_t l1, const char *s2, int32_t l2) { \
+        return truth(lexical(s1, l1, s2, l2) rel 0); \
     }
-#define TVKRMD_LEXICAL_SSLL(name, rel, truth)                                                    \
-    TVKRMD_API int32_t name(const char *s1, const char *s2, int32_t l1, int32_t l2) {            \
-        return truth(lexical(s1, l1, s2, l2) rel 0);                                             \
+#define TVKRMD_LEXICAL_SSLL(name, rel, truth) \
+    TVKRMD_API int32_t TVKRMD_CALLEE_POPS name(const char *s1, const char *s2, int32_t l1, int32_t l2) { \
+        return truth(lexical(s1, l1, s2, l2) rel 0); \
     }
 #define TVKRMD_MSF_TRUE(b) static_cast<int32_t>(b)
 

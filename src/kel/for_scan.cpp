@@ -21,17 +21,19 @@ int32_t last_with_membership(const char *s, int32_t ls, const char *set, int32_t
 
 using namespace tvkrmd::kel;
 
-TVKRMD_API int32_t for_scan_back(const char *s, int32_t ls, const char *set, int32_t lset) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_scan_back(const char *s, int32_t ls, const char *set, int32_t lset) {
     return last_with_membership(s, ls, set, lset, true);
 }
-TVKRMD_API int32_t for_verify_back(const char *s, int32_t ls, const char *set, int32_t lset) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_verify_back(const char *s, int32_t ls, const char *set, int32_t lset) {
     return last_with_membership(s, ls, set, lset, false);
 }
-TVKRMD_API int32_t for_f90_scan(const char *s, int32_t ls, const char *set, int32_t lset, int32_t back) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_f90_scan(const char *s, int32_t ls, const char *set, int32_t lset,
+                                                   int32_t back) {
     if (back != 0) return for_scan_back(s, ls, set, lset);
     return search_set(bytes(s), length_of(ls), bytes(set), length_of(lset)) + 1;
 }
-TVKRMD_API int32_t for_f90_verify(const char *s, int32_t ls, const char *set, int32_t lset, int32_t back) {
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_f90_verify(const char *s, int32_t ls, const char *set, int32_t lset,
+                                                     int32_t back) {
     if (back != 0) return for_verify_back(s, ls, set, lset);
     return verify_set(bytes(s), length_of(ls), bytes(set), length_of(lset)) + 1;
 }
