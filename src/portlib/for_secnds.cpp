@@ -9,13 +9,16 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-// The x87 precision control at 64-bit mantissa for the caller's scope.
+// The x87 precision control (bits 8-9 of its control word) at 64-bit
+// mantissa for the caller's scope; nothing else of the floating-point state
+// is touched.
+constexpr uint16_t kX87PrecisionBits = 0x0300;
 struct ExtendedPrecision {
-    uint32_t saved;
-    ExtendedPrecision() : saved(platform::control_fp(0, 0)) {
-        platform::control_fp(platform::kFpPrecision64, platform::kFpPrecisionMask);
+    uint16_t saved;
+    ExtendedPrecision() : saved(platform::x87_control_word()) {
+        platform::set_x87_control_word(static_cast<uint16_t>(saved | kX87PrecisionBits));
     }
-    ~ExtendedPrecision() { platform::control_fp(saved, platform::kFpPrecisionMask); }
+    ~ExtendedPrecision() { platform::set_x87_control_word(saved); }
 };
 
 template <typename Real>

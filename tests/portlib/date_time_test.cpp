@@ -78,6 +78,18 @@ TEST_F(DateTimeTest, SecndsCountsFromLocalMidnight) {
     EXPECT_EQ(for_secnds(86000.0f), 400.0f);
 }
 
+TEST_F(DateTimeTest, SecndsLeavesTheX87ControlWordAsItWas) {
+    namespace p = tvkrmd::platform;
+    const uint16_t saved = p::x87_control_word();
+    const uint16_t double_precision = static_cast<uint16_t>((saved & ~0x0300) | 0x0200);
+    p::set_x87_control_word(double_precision);
+    zone("UTC");
+    at(utc_seconds(2026, 6, 1, 12, 0, 0), 1000000);
+    EXPECT_DOUBLE_EQ(for_secnds_t(0.0), 43200.001);
+    EXPECT_EQ(p::x87_control_word(), double_precision);
+    p::set_x87_control_word(saved);
+}
+
 TEST_F(DateTimeTest, CpuTimeAdvancesWithWork) {
     double before = 0, after = 0;
     float single = -1;
