@@ -78,7 +78,7 @@ TEST(KelTranslate, AppliesTheTableAndIsOverlapSafe) {
         int dst = std::max(0, std::min(64 - len, src + static_cast<int>(random() % 9) - 4));
         std::vector<unsigned char> translated(len);
         for (int i = 0; i < len; ++i) translated[i] = upper[expected[src + i]];
-        std::memcpy(&expected[dst], translated.data(), len);
+        std::copy(translated.begin(), translated.end(), expected.begin() + dst);
         EXPECT_EQ(_Kel_String_Translate(&ours[dst], len, &ours[src], upper), 0);
         ASSERT_EQ(ours, expected) << "len " << len << " src " << src << " dst " << dst;
     }
