@@ -14,6 +14,20 @@ inline int byte_difference(unsigned char a, unsigned char b) {
     return static_cast<int>(a) - static_cast<int>(b);
 }
 
+// Whether the rest of the longer string, after the common part, is all pad.
+inline bool tail_is_pad(const unsigned char *a, uint32_t la, const unsigned char *b, uint32_t lb, unsigned char pad) {
+    if (la > lb) return first_not(a + lb, la - lb, pad) == la - lb;
+    return first_not(b + la, lb - la, pad) == lb - la;
+}
+
+// Equality after padding: the C library's vector compare of the common part
+// (no position needed), then the tail.
+inline bool padded_equal(const unsigned char *a, uint32_t la, const unsigned char *b, uint32_t lb, unsigned char pad) {
+    uint32_t common = la < lb ? la : lb;
+    if (common != 0 && std::memcmp(a, b, common) != 0) return false;
+    return tail_is_pad(a, la, b, lb, pad);
+}
+
 // Negative, zero or positive as a is below, equal to or above b.
 template <bool Signed>
 inline int padded_order(const unsigned char *a, uint32_t la, const unsigned char *b, uint32_t lb, unsigned char pad) {

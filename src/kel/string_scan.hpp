@@ -25,14 +25,25 @@ inline uint64_t load64(const unsigned char *p) {
 // Index of the lowest set byte of a nonzero little-endian word mask.
 inline uint32_t lowest_byte(uint64_t nonzero) { return static_cast<uint32_t>(__builtin_ctzll(nonzero)) >> 3; }
 
+#if defined(__SSE2__)
+// Bit k set when a[k] == b[k], for k < 16.
+inline uint32_t equal_mask16(const unsigned char *a, const unsigned char *b) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+}
+#endif
+
 // First i < n with a[i] != b[i], or n.
 inline uint32_t first_difference(const unsigned char *a, const unsigned char *b, uint32_t n) {
     uint32_t i = 0;
 #if defined(__SSE2__)
+    for (; i + 32 <= n; i += 32) {
+        uint32_t same = equal_mask16(a + i, b + i) | equal_mask16(a + i + 16, b + i + 16) << 16;
+        if (same != 0xFFFFFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~same));
+    }
     for (; i + 16 <= n; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
-        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-        uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        uint32_t same = equal_mask16(a + i, b + i);
         if (same != 0xFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~same));
     }
 #endif
