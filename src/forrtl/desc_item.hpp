@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "forrtl/arg_stream.hpp"
 #include "forrtl/data_types.hpp"
 #include "forrtl/status.hpp"
 
@@ -108,15 +109,6 @@ inline int32_t desc_peek_type(const DescCursor &cursor) { return cursor.desc[0];
 // two commonest descriptors in line and leaves the rest to it).
 status_t for__desc_item_general(DescCursor *cursor, IoItem *item);
 
-namespace detail {
-// An address of the argument stream: two words, low first, no alignment assumed.
-inline char *arg_address(const uint32_t *at) {
-    uint32_t half[2];
-    std::memcpy(half, at, sizeof half);
-    return reinterpret_cast<char *>(static_cast<uintptr_t>(half[0]) | (static_cast<uintptr_t>(half[1]) << 32));
-}
-}  // namespace detail
-
 // Parses the next descriptor and the argument words it owns into *item and
 // advances both streams past them. A terminator (types 1, 2, 63) is
 // returned with the cursor unchanged. Returns 0, or 48 (cursor unchanged) for
@@ -130,7 +122,6 @@ inline char *arg_address(const uint32_t *at) {
 // address) are most items of most statements: they are filled here, in the
 // caller, without the general parse's clearing and dispatch.
 inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
-    static_assert(sizeof(uintptr_t) == 8, "addresses take two argument words");
     const int32_t type = cursor->desc[0];
     const int32_t item_class = cursor->desc[1];
     const uint32_t *at = cursor->args;
@@ -140,22 +131,21 @@ inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
         const int32_t size = info.size;
         if (size <= 0) return for__desc_item_general(cursor, item);
         const bool complex = info.family == kFamilyComplex;
-        item->address = detail::arg_address(at);
+        item->address = arg_address(at);
         item->elem_length = complex ? size / 2 : size;
         item->parts = complex ? 2 : 1;
         item->byte_length = size;
         item->elem_size = size;
-        cursor->args = at + 2;
+        cursor->args = at + kAddressWords;
     } else if (item_class == kItemCharRef && type == kTypeCharacter) {
-        int32_t length;
-        std::memcpy(&length, at, sizeof length);
+        int32_t length = arg_int32(at);
         if (length < 0) length = 0;  // a negative length is an empty object
-        item->address = detail::arg_address(at + 1);
+        item->address = arg_address(at + 1);
         item->elem_length = length;
         item->parts = 1;
         item->byte_length = length;
         item->elem_size = length;
-        cursor->args = at + 3;
+        cursor->args = at + 1 + kAddressWords;
     } else {
         return for__desc_item_general(cursor, item);
     }

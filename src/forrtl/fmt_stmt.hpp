@@ -1,6 +1,6 @@
 // Formatted READ, WRITE and REWRITE statements: the state one statement
 // keeps between its entry call and its _xmit calls, and the pieces every
-// family shares (for_fmt_field.cpp): placing output fields and cutting input
+// family shares (fmt_field.hpp): placing output fields and cutting input
 // fields in the record, the statement's side of the format walk (FmtOps),
 // ending records, completion and the error exit.
 //

@@ -7,6 +7,7 @@
 
 #include "cvt/cvt_ieee.hpp"
 #include "cvt/cvt_integer.hpp"
+#include "cvt/cvt_swar.hpp"
 #include "forrtl/data_types.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/list_input.hpp"
@@ -41,20 +42,6 @@ NumericForm form_of(const Value &value) {
     return value.form != kFormUnchecked ? value.form : numeric_form(value.text, value.length);
 }
 
-// Eight decimal digits at p as a number; false when one of them is not a
-// digit. The first digit is the lowest byte of the little-endian word.
-inline bool eight_digits(const char *p, uint64_t *out) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    const uint64_t ones = 0x0101010101010101u;
-    if (((w & (ones * 0xF0)) | (((w + ones * 0x06) & (ones * 0xF0)) >> 4)) != ones * 0x33) return false;
-    w -= ones * '0';
-    w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFu;
-    w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFu;
-    *out = (w * 10000 + (w >> 32)) & 0xFFFFFFFFu;
-    return true;
-}
-
 // Optional sign and 1 to 18 digits: the common integer token, whose value
 // always fits 64 bits.
 inline bool plain_integer(const char *text, int32_t length, bool allow_sign, int64_t *out) {
@@ -68,7 +55,7 @@ inline bool plain_integer(const char *text, int32_t length, bool allow_sign, int
     if (p == end || end - p > 18) return false;
     uint64_t magnitude = 0;
     for (uint64_t eight; end - p >= 8; p += 8) {
-        if (!eight_digits(p, &eight)) return false;
+        if (!cvt::swar::eight_digits(p, eight)) return false;
         magnitude = magnitude * 100000000u + eight;
     }
     for (; p < end; ++p) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "cvt/cvt_ieee.hpp"
+#include "cvt/cvt_swar.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
 #include "forrtl/list_plain.hpp"
@@ -276,21 +277,10 @@ inline bool scan_integer(Scan &s, Value *value) {
     if (*p == '-' || *p == '+') ++p;
     char *digits = p;
     uint64_t magnitude = 0;
-    if (s.end - p >= 8) {
-        // The leading digits of the next eight bytes at once: in x a digit
-        // byte holds its value; the first byte that does not is the first
-        // nonzero byte of not_digit (a carry only reaches later bytes).
-        const uint64_t x = load8(p) ^ (kOnes * '0');
-        const uint64_t not_digit = (x | (x + kOnes * 6)) & (kOnes * 0xF0);
-        const unsigned n = not_digit ? first_byte(not_digit) : 8;
-        if (n > 0) {
-            // Shifted up, the digits end at the top byte and zero digits lead.
-            uint64_t v = x << (8 * (8 - n));
-            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-            magnitude = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-            p += n;
-        }
+    if (s.end - p >= 8) {  // the leading digits of the next eight bytes at once
+        unsigned n;
+        magnitude = cvt::swar::leading_digits(load8(p), n);
+        p += n;
     }
     for (; p < s.end; ++p) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');

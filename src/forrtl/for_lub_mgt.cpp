@@ -620,15 +620,7 @@ namespace {
         shared->deferred = 0;
         return kSuccess;
     }
-    if ((owner->flags2 & f2::kPromptFixup) && owner->carriage == kCarriageFortran) {
-        // The carriage-control character follows the 5-byte control area.
-        char &control = owner->rec_buf[5];
-        if (control == ' ')
-            control = '$';
-        else if (control == '+')
-            control = '\0';
-        owner->flags2 &= ~f2::kPromptFixup;
-    }
+    for__prompt_fixup(owner);
     // The mark stays set during the write: the record layer writes a
     // deferred terminal record without its line end.
     status_t st = for__put_record(owner);

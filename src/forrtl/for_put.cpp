@@ -368,6 +368,16 @@ status_t for__layout_output(Lub *lub) {
 
 char *for__carriage_char(Lub *lub) { return lub->rec_buf + frame_head(lub->rec_type) + kCarriageArea; }
 
+void for__prompt_fixup(Lub *lub) {
+    if (!(lub->flags2 & f2::kPromptFixup) || lub->carriage != kCarriageFortran) return;
+    char *control = for__carriage_char(lub);
+    if (*control == ' ')
+        *control = '$';
+    else if (*control == '+')
+        *control = '\0';
+    lub->flags2 &= ~f2::kPromptFixup;
+}
+
 status_t for__put_record(Lub *lub) {
     const uint8_t type = lub->rec_type;
     uint32_t len = lub->rec_hwm ? lub->rec_hwm : static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);

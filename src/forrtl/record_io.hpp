@@ -39,6 +39,13 @@ status_t for__layout_output(Lub *lub);
 // record (the byte after the reserved prefix area).
 char *for__carriage_char(Lub *lub);
 
+// The prompt fix-up of a record that $ ended (flags2 kPromptFixup), done
+// just before the record is written: under FORTRAN carriage control a blank
+// control character becomes '$' and '+' becomes NUL, so the record goes out
+// as a prompt, without its CR; the flag is then cleared. Under other
+// carriage control the flag stays for the framing to see.
+void for__prompt_fixup(Lub *lub);
+
 // Frames and writes the current sequential record with ONE write (for
 // SEGMENTED: the current segment; the caller sets its control word), then
 // truncates the file when flags1 bit 31 asks for it and lays the buffer
