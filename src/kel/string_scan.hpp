@@ -4,8 +4,11 @@
 // targets have it) and eight otherwise, so that the comparisons and blank
 // checks of CHARACTER data make no call per character.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "cvt/cvt_swar.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,14 +19,12 @@ namespace tvkrmd::kel {
 // A length as the kernel reads it: zero or less is empty.
 inline uint32_t length_of(int32_t len) { return len > 0 ? static_cast<uint32_t>(len) : 0u; }
 
-inline uint64_t load64(const unsigned char *p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+// Eight bytes as one word, the first in the lowest byte (the shared word
+// helper, which also refuses a big-endian host).
+inline uint64_t load64(const unsigned char *p) { return cvt::swar::load8(reinterpret_cast<const char *>(p)); }
 
-// Index of the lowest set byte of a nonzero little-endian word mask.
-inline uint32_t lowest_byte(uint64_t nonzero) { return static_cast<uint32_t>(__builtin_ctzll(nonzero)) >> 3; }
+// Index of the lowest nonzero byte of a nonzero word.
+inline uint32_t lowest_byte(uint64_t nonzero) { return static_cast<uint32_t>(std::countr_zero(nonzero)) >> 3; }
 
 #if defined(__SSE2__)
 // Bit k set when a[k] == b[k], for k < 16.
@@ -40,11 +41,11 @@ inline uint32_t first_difference(const unsigned char *a, const unsigned char *b,
 #if defined(__SSE2__)
     for (; i + 32 <= n; i += 32) {
         uint32_t same = equal_mask16(a + i, b + i) | equal_mask16(a + i + 16, b + i + 16) << 16;
-        if (same != 0xFFFFFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~same));
+        if (same != 0xFFFFFFFFu) return i + static_cast<uint32_t>(std::countr_zero(~same));
     }
     for (; i + 16 <= n; i += 16) {
         uint32_t same = equal_mask16(a + i, b + i);
-        if (same != 0xFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~same));
+        if (same != 0xFFFFu) return i + static_cast<uint32_t>(std::countr_zero(~same));
     }
 #endif
     for (; i + 8 <= n; i += 8) {
@@ -64,10 +65,10 @@ inline uint32_t first_not(const unsigned char *p, uint32_t n, unsigned char byte
     for (; i + 16 <= n; i += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, want)));
-        if (same != 0xFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~same));
+        if (same != 0xFFFFu) return i + static_cast<uint32_t>(std::countr_zero(~same));
     }
 #endif
-    const uint64_t spread = 0x0101010101010101ull * byte;
+    const uint64_t spread = cvt::swar::kOnes * byte;
     for (; i + 8 <= n; i += 8) {
         uint64_t diff = load64(p + i) ^ spread;
         if (diff) return i + lowest_byte(diff);
@@ -79,10 +80,10 @@ inline uint32_t first_not(const unsigned char *p, uint32_t n, unsigned char byte
 
 // Length of p[0..n) without the trailing bytes equal to `byte`.
 inline uint32_t trimmed_length(const unsigned char *p, uint32_t n, unsigned char byte) {
-    const uint64_t spread = 0x0101010101010101ull * byte;
+    const uint64_t spread = cvt::swar::kOnes * byte;
     while (n >= 8) {
         uint64_t diff = load64(p + n - 8) ^ spread;
-        if (diff) return n - (static_cast<uint32_t>(__builtin_clzll(diff)) >> 3);
+        if (diff) return n - (static_cast<uint32_t>(std::countl_zero(diff)) >> 3);
         n -= 8;
     }
     while (n > 0 && p[n - 1] == byte) --n;
