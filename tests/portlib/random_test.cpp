@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "portlib/vm.hpp"
 #include "support/child_process.hpp"
 #include "tvkrmd/random.h"
 #include "tvkrmd/rtl.h"
@@ -132,6 +133,17 @@ TEST(StandardGenerator, OneProcessWideStateInOtherModes) {
         if (first != expected[0] || second != expected[1] || third != expected[2]) std::_Exit(3);
     });
     EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(StandardGenerator, AThreadWithoutItsBlockGetsTheMemoryReport) {
+    t::ChildResult r = t::run_in_child([] {
+        std::thread([] {
+            tvkrmd::rtl::vm_fail_next(1);
+            for_random_number();
+        }).join();
+    });
+    EXPECT_EQ(r.exit_code, 41);
+    EXPECT_NE(r.err.find("forrtl: severe (41): insufficient virtual memory"), std::string::npos) << r.err;
 }
 
 TEST(Ran, FollowsItsRecurrence) {
