@@ -11,5 +11,5 @@ program random_fill
   call random_number(a)
   call system_clock(t1)
   write (*, '(f0.6)') sum(a(1:n:1000)) * 0
-  write (*, '(f0.6)') real(t1 - t0, 8) / real(rate, 8)
+  write (*, '(f12.6)') real(t1 - t0, 8) / real(rate, 8)
 end program random_fill
