@@ -39,8 +39,7 @@ inline constexpr FloatRoutine kFloatRoutines[] = {
 
 #undef TVKRMD_FLOAT_ROUTINE
 
-// Every valid options word that matters: no rounding bit, each rounding bit,
-// each with and without reporting underflow and big-endian IEEE operands.
-inline constexpr uint32_t kFloatRoundings[] = {0x0, 0x1, 0x2, 0x4, 0x8, 0x10};
+// The rounding choices of the options word: none (the default) and each bit.
+inline constexpr uint32_t kFloatRoutineRoundings[] = {0x0, 0x1, 0x2, 0x4, 0x8, 0x10};
 
 }  // namespace tvkrmd::test
