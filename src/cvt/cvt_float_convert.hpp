@@ -2,6 +2,7 @@
 // every exported routine instantiates.
 #pragma once
 #include "cvt/cvt_float_engine.hpp"
+#include "cvt/cvt_float_fast.hpp"
 
 namespace tvkrmd::cvt::foreign {
 
@@ -195,6 +196,7 @@ inline uint32_t convert(const void *in, uint32_t options, void *out) {
     const uint32_t mode = rounding_mode(options, default_mode);
     if (mode == 0) return kFloatInvalidOption;
     const bool big = (options & kIeeeBigEndian) != 0;
+    if (convert_fast<From, To>(in, mode, big, out)) return kFloatNormal;
     Unpacked u = unpack<From>(in, big);
     switch (u.kind) {
     case Kind::Zero: store_zero<To>(out, u.negative, big); return kFloatNormal;

@@ -258,26 +258,29 @@ inline void round_fraction(Unpacked &u, int keep, uint32_t mode) {
         unit_hi = keep == 64 ? 1 : 0;
         unit_lo = keep == 64 ? 0 : 1ull << (128 - keep);
     }
+    // Branch-free in the data: whether a value rounds up is as good as random.
     const uint64_t drop_hi = u.hi & ~kept_hi, drop_lo = u.lo & ~kept_lo;
-    if ((drop_hi | drop_lo) == 0) return;
+    const bool inexact = (drop_hi | drop_lo) != 0;
     u.hi &= kept_hi;
     u.lo &= kept_lo;
-    bool up = false;
+    bool up;
     if (mode == kRoundUp) {
-        up = !u.negative;
+        up = inexact & !u.negative;
     } else if (mode == kRoundDown) {
-        up = u.negative != 0;
-    } else if (mode != kTruncate) {
+        up = inexact & (u.negative != 0);
+    } else if (mode == kTruncate) {
+        up = false;
+    } else {
         const bool first = ((drop_hi & half_hi) | (drop_lo & half_lo)) != 0;
         const bool rest = ((drop_hi & ~half_hi) | (drop_lo & ~half_lo)) != 0;
         const bool last = ((u.hi & unit_hi) | (u.lo & unit_lo)) != 0;
-        up = first && (mode == kRoundZep || rest || last);
+        up = first & ((mode == kRoundZep) | rest | last);
     }
-    if (!up) return;
+    const uint64_t mask = 0 - static_cast<uint64_t>(up);
     const uint64_t old_hi = u.hi;
-    u.lo += unit_lo;
-    u.hi += unit_hi + (u.lo < unit_lo ? 1 : 0);
-    if (keep == 0 || u.hi < old_hi) {
+    u.lo += unit_lo & mask;
+    u.hi += (unit_hi & mask) + (u.lo < (unit_lo & mask) ? 1 : 0);
+    if (up && (keep == 0 || u.hi < old_hi)) {
         u.hi = 1ull << 63;
         u.lo = 0;
         ++u.exp;
