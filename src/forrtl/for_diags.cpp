@@ -287,3 +287,8 @@ TVKRMD_API void _FF_puterr(int32_t number, const char *text, int32_t report_clas
     rtl::for__report(false, 3, true, uint32_t(number), text != nullptr ? text : "", report_class,
                      report_class == rtl::kClassMath, nullptr, false, nullptr, 0);
 }
+
+// The names the mathematics routines call the two error entries by.
+TVKRMD_API void __FF_error(int32_t n, int32_t report_class, ...) __attribute__((alias("_FF_error")));
+TVKRMD_API void __FF_puterr(int32_t number, const char *text, int32_t report_class, ...)
+    __attribute__((alias("_FF_puterr")));

@@ -439,6 +439,20 @@ uint16_t x87_control_word();
 void set_x87_control_word(uint16_t word);
 uint16_t x87_status_word();
 
+// ------------------------------------------------ C mathematics library --
+
+// The C library's mathematics functions that the mathematics entries are
+// built on (double precision).
+enum class MathFunction : uint32_t {
+    Sqrt, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh, Tanh, Exp, Log, Log10, Pow, Fmod
+};
+// Calls one of them with the floating-point exceptions held: whatever the
+// calling thread's control word unmasks, the call takes no trap, and the
+// flags it raises are not left behind in that case. One-argument functions
+// ignore y; Atan2 is atan2(x, y), Pow pow(x, y), Fmod fmod(x, y). The caller
+// classifies the result (the C library's own error reporting is not used).
+double math_call(MathFunction function, double x, double y);
+
 // ------------------------------------------- exceptions, console events --
 
 // Exception codes of the original platform.
