@@ -1,7 +1,9 @@
 // MOD and MODULO. Both are exact: the real remainder is formed as fmod
 // forms it, without rounding a quotient (a rounded double quotient gives a
 // remainder of the wrong sign, MOD(1d0, 1d-3) for one), and the integer ones
-// in integer arithmetic. A zero result is +0, as A - P*q gives it. A zero P
+// in integer arithmetic. A zero remainder has the sign of A for MOD (as
+// fmod gives it) and the sign of P for MODULO (whose results all take the
+// sign of P). A zero P
 // is the error of its entry; P = -1 gives 0 without the division that traps
 // for the most negative dividend.
 #include <cstdint>
@@ -17,8 +19,7 @@ namespace {
 // The remainder of a / p with the sign of a (the exact value, so computing
 // it in double serves REAL*4 too).
 inline double exact_remainder(double a, double p) {
-    double r = platform::math_call(platform::MathFunction::Fmod, a, p);
-    return r == 0.0 ? 0.0 : r;
+    return platform::math_call(platform::MathFunction::Fmod, a, p);
 }
 
 template <typename T>
@@ -31,7 +32,8 @@ template <typename T>
 T real_modulo(T a, T p) {
     if (p == T(0)) raise_math_status(kStatusModuloRealZero);
     T r = T(exact_remainder(double(a), double(p)));
-    if (r != T(0) && (r < T(0)) != (p < T(0))) r += p;
+    if (r == T(0)) return copy_sign(T(0), p);
+    if ((r < T(0)) != (p < T(0))) r += p;
     return r;
 }
 
