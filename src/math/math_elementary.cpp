@@ -24,11 +24,12 @@ inline T real_entry(int32_t operation, T x, T y = T(0)) {
 }  // namespace tvkrmd::math
 
 using tvkrmd::math::function_of;
+using tvkrmd::math::checked_double;
 using tvkrmd::math::real_entry;
 
 #define TVKRMD_DEFINE_REAL_UNARY(name, code)                                                \
     TVKRMD_API float name##_r(const float *x) { return real_entry<function_of(code)>(code, *x); } \
-    TVKRMD_API double name##_d(const double *x) { return real_entry<function_of(code)>(code, *x); }
+    TVKRMD_API double name##_d(const double *x) { return checked_double<function_of(code)>(code, *x); }
 TVKRMD_MATH_REAL_UNARY(TVKRMD_DEFINE_REAL_UNARY)
 #undef TVKRMD_DEFINE_REAL_UNARY
 

@@ -33,4 +33,12 @@ void library_error(MathFunction f, int32_t kind, double x, double y, double resu
     report_math_error(type, library_function(f).name, result);
 }
 
+double checked_double_slow(MathFunction f, int32_t operation, double x, double y) {
+    OperationScope scope(operation);
+    double r = platform::math_call(f, x, y);
+    int32_t type = classify_result(f, x, y, r, false);
+    if (type != kMathOk) library_error(f, kKindDouble, x, y, r, type);
+    return r;
+}
+
 }  // namespace tvkrmd::math

@@ -27,7 +27,7 @@
 #include <limits>
 
 #include "math/math_record.hpp"
-#include "platform/platform.hpp"
+#include "platform/math_library.hpp"
 
 namespace tvkrmd::math {
 
@@ -86,6 +86,45 @@ inline bool ordinary_result(MathFunction f, double x, R result) {
     return normal && (x < 0 ? -x : x) < kPartialLossLimit;
 }
 
+// Arguments for which the double-precision function cannot give an error:
+// a subset of what the classification lets pass, tested without the call,
+// so that an entry can hand such an argument straight to the C function.
+// False for everything else (NaNs included); those take the checked path.
+template <MathFunction F>
+inline bool argument_is_ordinary(double x, double y) {
+    constexpr double kMinNormal = std::numeric_limits<double>::min();
+    const double m = x < 0 ? -x : x;
+    const bool not_tiny = m >= kMinNormal || x == 0.0;
+    switch (F) {
+        case MathFunction::Sqrt: return x >= 0.0;
+        case MathFunction::Sin:
+        case MathFunction::Tan: return m < kPartialLossLimit && not_tiny;
+        case MathFunction::Cos: return m < kPartialLossLimit;
+        case MathFunction::Asin: return m <= 1.0 && not_tiny;
+        case MathFunction::Acos: return m <= 1.0;
+        case MathFunction::Atan:
+        case MathFunction::Tanh: return not_tiny;
+        case MathFunction::Sinh: return m < 710.0 && not_tiny;
+        case MathFunction::Cosh: return m < 710.0;
+        case MathFunction::Exp: return x > -708.0 && x < 709.0;
+        case MathFunction::Log:
+        case MathFunction::Log10: return x > 0.0;
+        case MathFunction::Pow: {
+            // x > 0 finite and |y| (|e| + 1) < 1021, e the binary exponent
+            // of x: then |y log2 x| < 1021 and x^y is normal.
+            if (!(x > 0.0 && x <= std::numeric_limits<double>::max())) return false;
+            uint64_t b;
+            __builtin_memcpy(&b, &x, sizeof b);
+            int e = int((b >> 52) & 0x7FF) - 1023;
+            const double span = double((e < 0 ? -e : e) + 1);
+            return (y < 0 ? -y : y) * span < 1021.0;
+        }
+        case MathFunction::Atan2:
+        case MathFunction::Fmod: return false;
+    }
+    return false;
+}
+
 // Records and reports a classified error of a library call (the arguments
 // are saved in the record with the operand kind).
 [[gnu::cold]] void library_error(MathFunction f, int32_t kind, double x, double y, double result, int32_t type);
@@ -103,6 +142,21 @@ inline R checked_call(double x, double y = 0.0, int32_t kind = kKindNone) {
         }
     }
     return r;
+}
+
+// The checked path of checked_double: runs the call under the operation
+// (held when exceptions may trap), classifies and reports.
+[[gnu::noinline]] double checked_double_slow(MathFunction f, int32_t operation, double x, double y);
+
+// A double-precision entry's call: an ordinary argument goes straight to
+// the C function (a tail call: the entry costs the same as the bare call);
+// any other argument, or any call while exceptions may trap, records the
+// operation and takes the checked path.
+template <MathFunction F>
+inline double checked_double(int32_t operation, double x, double y = 0.0) {
+    if (!platform::fp_traps_may_be_unmasked() && argument_is_ordinary<F>(x, y)) [[likely]]
+        return platform::math_call_direct(F, x, y);
+    return checked_double_slow(F, operation, x, y);
 }
 
 }  // namespace tvkrmd::math

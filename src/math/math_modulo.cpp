@@ -10,7 +10,7 @@
 
 #include "math/math_real.hpp"
 #include "math/math_record.hpp"
-#include "platform/platform.hpp"
+#include "platform/math_library.hpp"
 #include "tvkrmd/math.h"
 
 namespace tvkrmd::math {

@@ -109,7 +109,7 @@ Complex complex_power(const Complex &z, const Complex &w) {
 }
 
 template <typename R>
-inline R library_power(double base, double exponent) {
+R library_power(double base, double exponent) {
     OperationScope scope(kOpPower);
     return checked_call<MathFunction::Pow, R>(base, exponent);
 }
@@ -146,9 +146,9 @@ TVKRMD_API tvkrmd_complex16 *dcpowi(tvkrmd_complex16 *result, tvkrmd_complex16 b
 }
 
 TVKRMD_API float ipowr(int32_t base, float e) { return m::library_power<float>(double(base), double(e)); }
-TVKRMD_API double ipowd(int32_t base, double e) { return m::library_power<double>(double(base), e); }
+TVKRMD_API double ipowd(int32_t base, double e) { return m::checked_double<m::MathFunction::Pow>(m::kOpPower, double(base), e); }
 TVKRMD_API float rpowr(float base, float e) { return m::library_power<float>(double(base), double(e)); }
-TVKRMD_API double dpowd(double base, double e) { return m::library_power<double>(base, e); }
+TVKRMD_API double dpowd(double base, double e) { return m::checked_double<m::MathFunction::Pow>(m::kOpPower, base, e); }
 
 #define TVKRMD_DEFINE_COMPLEX_POWER(name, R, B, E)                                                   \
     TVKRMD_API tvkrmd_t_##R *name(tvkrmd_t_##R *result, tvkrmd_t_##B base, tvkrmd_t_##E exponent) { \

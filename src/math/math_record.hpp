@@ -75,13 +75,11 @@ extern thread_local constinit MathErrorRecord t_math_record TVKRMD_MATH_TLS;
 inline bool operation_active() { return t_math_record.operation != kOpNone; }
 
 // Sets the thread's operation for the lifetime of the scope and clears it
-// at the end (an operation nested in another one puts the outer one back).
+// at the end. Operations do not nest: an entry that builds on other
+// computations runs them under its own operation.
 struct OperationScope {
-    int32_t outer;
-    explicit OperationScope(int32_t operation) : outer(t_math_record.operation) {
-        t_math_record.operation = operation;
-    }
-    ~OperationScope() { t_math_record.operation = outer; }
+    explicit OperationScope(int32_t operation) { t_math_record.operation = operation; }
+    ~OperationScope() { t_math_record.operation = kOpNone; }
     OperationScope(const OperationScope &) = delete;
     OperationScope &operator=(const OperationScope &) = delete;
 };

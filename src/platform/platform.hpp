@@ -442,16 +442,24 @@ uint16_t x87_status_word();
 // ------------------------------------------------ C mathematics library --
 
 // The C library's mathematics functions that the mathematics entries are
-// built on (double precision).
+// built on (double precision). platform/math_library.hpp calls them.
 enum class MathFunction : uint32_t {
     Sqrt, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh, Tanh, Exp, Log, Log10, Pow, Fmod
 };
-// Calls one of them with the floating-point exceptions held: whatever the
-// calling thread's control word unmasks, the call takes no trap, and the
-// flags it raises are not left behind in that case. One-argument functions
-// ignore y; Atan2 is atan2(x, y), Pow pow(x, y), Fmod fmod(x, y). The caller
-// classifies the result (the C library's own error reporting is not used).
-double math_call(MathFunction function, double x, double y);
+// Calls one of them with the floating-point exceptions held: every
+// exception is masked for the call, and the control and status of both
+// units are put back afterwards, so the call neither traps nor leaves flags
+// behind. One-argument functions ignore y; Atan2 is atan2(x, y), Pow
+// pow(x, y), Fmod fmod(x, y).
+double math_call_held(MathFunction function, double x, double y);
+
+namespace detail {
+// Nonzero once control_fp or set_x87_control_word let any exception trap in
+// any thread (it stays set): from then on the mathematics functions are
+// called held.
+extern volatile int32_t g_fp_traps_unmasked;
+}  // namespace detail
+inline bool fp_traps_may_be_unmasked() { return __atomic_load_n(&detail::g_fp_traps_unmasked, __ATOMIC_RELAXED) != 0; }
 
 // ------------------------------------------- exceptions, console events --
 

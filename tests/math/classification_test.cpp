@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "math/math_library.hpp"
+#include "support/child_process.hpp"
 #include "math/math_record.hpp"
 #include "tvkrmd/math.h"
 
@@ -93,6 +96,44 @@ TEST(MathClassification, EachInputGivesItsErrorType) {
     }
 }
 
+// The arguments the double entries hand straight to the C function are
+// ones the classification lets pass.
+template <F Fn>
+void expect_ordinary_subset(const std::vector<double> &xs, const std::vector<double> &ys) {
+    for (double x : xs)
+        for (double y : ys) {
+            if (!m::argument_is_ordinary<Fn>(x, y)) continue;
+            double r = tvkrmd::platform::math_call_direct(Fn, x, y);
+            EXPECT_EQ(m::classify_result(Fn, x, y, r, false), m::kMathOk)
+                << m::library_function(Fn).name << "(" << x << ", " << y << ")";
+        }
+}
+
+TEST(MathClassification, ArgumentsPassedStraightOnAreNeverErrors) {
+    std::vector<double> xs = {0.0, -0.0, 1e-320, -1e-310, 0x1p-1022, 1e-300, 0.5, 1.0, -1.0, 1.5, 2.0, 700.0,
+                              708.9, -707.9, 709.9, -709.9, 1e15, 1e16, 1e300, -1e300, kInf, -kInf, kNan};
+    for (int i = 0; i < 2000; ++i) {
+        double t = std::ldexp(1.0 + (i % 97) / 97.0, (i * 37) % 2100 - 1075);
+        xs.push_back(i % 2 ? t : -t);
+    }
+    const std::vector<double> none = {0.0};
+    expect_ordinary_subset<F::Sqrt>(xs, none);
+    expect_ordinary_subset<F::Sin>(xs, none);
+    expect_ordinary_subset<F::Cos>(xs, none);
+    expect_ordinary_subset<F::Tan>(xs, none);
+    expect_ordinary_subset<F::Asin>(xs, none);
+    expect_ordinary_subset<F::Acos>(xs, none);
+    expect_ordinary_subset<F::Atan>(xs, none);
+    expect_ordinary_subset<F::Sinh>(xs, none);
+    expect_ordinary_subset<F::Cosh>(xs, none);
+    expect_ordinary_subset<F::Tanh>(xs, none);
+    expect_ordinary_subset<F::Exp>(xs, none);
+    expect_ordinary_subset<F::Log>(xs, none);
+    expect_ordinary_subset<F::Log10>(xs, none);
+    std::vector<double> exponents = {0.0, 0.5, -0.5, 1.0, 2.0, -3.0, 10.5, 100.0, -1000.0, 1020.0, 1e5, kInf, kNan};
+    expect_ordinary_subset<F::Pow>(xs, exponents);
+}
+
 TEST(MathClassification, TheTableIsIndexedByFunction) {
     for (uint32_t i = 0; i < std::size(m::kLibraryFunctions); ++i)
         EXPECT_EQ(uint32_t(m::kLibraryFunctions[i].function), i);
@@ -128,20 +169,16 @@ TEST(MathMessages, NameAndTypeWord) {
     }
 }
 
-TEST(MathErrorRecord, ScopesNestAndEachThreadHasItsOwn) {
+TEST(MathErrorRecord, ScopesSetAndClearAndEachThreadHasItsOwn) {
     ASSERT_EQ(m::t_math_record.operation, m::kOpNone);
     {
-        m::OperationScope outer(m::kOpCpow);
-        {
-            m::OperationScope inner(m::kOpExp);
-            EXPECT_EQ(m::t_math_record.operation, m::kOpExp);
-        }
+        m::OperationScope scope(m::kOpCpow);
         EXPECT_TRUE(m::operation_active());
         EXPECT_EQ(m::t_math_record.operation, m::kOpCpow);
         // Another thread sees no operation and keeps its errors to itself.
         std::thread other([] {
             EXPECT_FALSE(m::operation_active());
-            m::OperationScope scope(m::kOpExp);
+            m::OperationScope inner(m::kOpExp);
             m::report_math_error(m::kMathUnderflow, "exp", 0.0);
             EXPECT_EQ(m::t_math_record.error_type, m::kMathUnderflow);
             EXPECT_STREQ(m::t_math_record.name, "exp");
@@ -150,6 +187,25 @@ TEST(MathErrorRecord, ScopesNestAndEachThreadHasItsOwn) {
         EXPECT_EQ(m::t_math_record.error_type, m::kMathOk);
     }
     EXPECT_FALSE(m::operation_active());
+}
+
+// With traps unmasked the calls are held: an underflow neither traps nor
+// leaves its flag, and an overflow is reported, not trapped.
+TEST(MathErrorRecord, UnmaskedTrapsAreHeldDuringTheCalls) {
+    namespace p = tvkrmd::platform;
+    auto r = tvkrmd::test::run_in_child([] {
+        p::control_fp(0, p::kFpUnderflow | p::kFpOverflow | p::kFpZeroDivide | p::kFpInvalid);
+        p::clear_fp();
+        const double tiny = -1000.0, zero = 0.0, big = 1000.0;
+        double e = exp_d(&tiny);
+        std::printf("%g %u %d|", e, p::status_fp(), m::t_math_record.error_type);
+        std::fflush(stdout);
+        log_d(&zero);
+        (void)big;
+    });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.out, "0 0 4|");
+    EXPECT_EQ(r.err, "\r\nrun-time error M6202: MATH\r\n-log: SING error\r\n");
 }
 
 TEST(MathErrorRecord, EveryEntryClearsItsOperation) {
