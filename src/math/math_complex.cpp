@@ -56,8 +56,47 @@ Complex complex_exp(const Complex &z) {
     return {e * c<MathFunction::Cos>(z.im), e * c<MathFunction::Sin>(z.im)};
 }
 
+// The exact square of a double as a sum hi + lo (Dekker's product).
+inline void exact_square(double a, double *hi, double *lo) {
+    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    double p = a * a;
+    double t = kSplit * a;
+    double ah = t - (t - a), al = a - ah;
+    *hi = p;
+    *lo = ((ah * ah - p) + 2.0 * ah * al) + al * al;
+}
+
+// s + e = a + b exactly (Knuth's two-sum).
+inline double two_sum(double a, double b, double *e) {
+    double s = a + b;
+    double v = s - a;
+    *e = (a - (s - v)) + (b - v);
+    return s;
+}
+
+// log|z|. Near the unit circle the log of the rounded |z| loses the digits
+// of a small result, so for 1/4 <= |z|^2 <= 4 it is log1p(a^2 + b^2 - 1)/2
+// with the squares and the sums formed exactly.
+double log_of_magnitude(const Complex &z) {
+    double p = magnitude(z.re), q = magnitude(z.im);
+    double larger = p > q ? p : q, smaller = p > q ? q : p;
+    if (larger >= 0x1p-500 && larger <= 2.0 && smaller >= 0x1p-500) {
+        double h1, l1, h2, l2, e1, e2;
+        exact_square(larger, &h1, &l1);
+        exact_square(smaller, &h2, &l2);
+        double s = two_sum(h1, h2, &e1);
+        if (s >= 0.25 && s <= 4.0) {
+            double t = two_sum(s, -1.0, &e2);
+            return 0.5 * c<MathFunction::Log1p>(t + (e2 + (e1 + (l1 + l2))));
+        }
+    } else if (smaller == 0.0 && larger >= 0.5 && larger <= 2.0) {
+        return c<MathFunction::Log>(larger);
+    }
+    return c<MathFunction::Log>(complex_magnitude(z));
+}
+
 Complex complex_log(const Complex &z) {
-    return {c<MathFunction::Log>(complex_magnitude(z)), c<MathFunction::Atan2>(z.im, z.re)};
+    return {log_of_magnitude(z), c<MathFunction::Atan2>(z.im, z.re)};
 }
 
 template <int32_t Operation>

@@ -14,7 +14,7 @@
 //   3. r is a NaN: DOMAIN (sqrt and log of a negative number, asin and acos
 //      outside [-1, 1], sin, cos and tan of an infinity, pow of a negative
 //      base with a non-integer exponent, fmod with y = 0 or an infinite x);
-//   4. r is infinite, the arguments finite: SING for log and log10 (of 0)
+//   4. r is infinite, the arguments finite: SING for log, log10 (of 0), log1p (of -1)
 //      and pow with x = 0 (a negative exponent), else OVERFLOW (exp, sinh,
 //      cosh, pow, and any function whose double result exceeds the REAL*4
 //      range);
@@ -60,6 +60,7 @@ inline constexpr LibraryFunction kLibraryFunctions[] = {
     {MathFunction::Log10, "log10", kOpLog10, true, false, false},
     {MathFunction::Pow, "pow", kOpPower, true, true, false},
     {MathFunction::Fmod, "fmod", kOpAmod, false, false, false},
+    {MathFunction::Log1p, "log1p", kOpLog, true, false, false},
 };
 
 constexpr const LibraryFunction &library_function(MathFunction f) { return kLibraryFunctions[uint32_t(f)]; }
@@ -109,6 +110,7 @@ inline bool argument_is_ordinary(double x, double y) {
         case MathFunction::Exp: return x > -708.0 && x < 709.0;
         case MathFunction::Log:
         case MathFunction::Log10: return x > 0.0;
+        case MathFunction::Log1p: return x > -1.0;
         case MathFunction::Pow: {
             // x > 0 finite and |y| (|e| + 1) < 1021, e the binary exponent
             // of x: then |y log2 x| < 1021 and x^y is normal.

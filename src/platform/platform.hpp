@@ -444,7 +444,7 @@ uint16_t x87_status_word();
 // The C library's mathematics functions that the mathematics entries are
 // built on (double precision). platform/math_library.hpp calls them.
 enum class MathFunction : uint32_t {
-    Sqrt, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh, Tanh, Exp, Log, Log10, Pow, Fmod
+    Sqrt, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh, Tanh, Exp, Log, Log10, Pow, Fmod, Log1p
 };
 // Calls one of them with the floating-point exceptions held: every
 // exception is masked for the call, and the control and status of both
