@@ -280,3 +280,8 @@ TVKRMD_API void _FF_puterr(int32_t number, const char *text, int32_t report_clas
                       .second_format = report_class == rtl::kClassMath,
                       .report_class = report_class});
 }
+
+// The names the mathematics routines call the two error entries by.
+TVKRMD_API void __FF_error(int32_t n, int32_t report_class, ...) __attribute__((alias("_FF_error")));
+TVKRMD_API void __FF_puterr(int32_t number, const char *text, int32_t report_class, ...)
+    __attribute__((alias("_FF_puterr")));

@@ -137,3 +137,21 @@ inline constexpr status_t kStatusTooManyOpenFiles = severe(603);     // "too man
 }  // namespace rtl
 
 }  // namespace tvkrmd
+
+// ---- Statuses of the mathematics routines (added with the mathematics
+// library; to be merged into the list above) ----
+namespace tvkrmd {
+inline constexpr status_t kStatusOutOfMemory = severe(672);            // "Out of memory"
+inline constexpr status_t kStatusComplexZeroNegPower = severe(679);    // "Complex zero raised to negative power"
+inline constexpr status_t kStatusRealZeroZeroPower = severe(695);      // "Real zero raised to zeroth power"
+inline constexpr status_t kStatusRealZeroNegPower = severe(696);       // "Real zero raised to negative power"
+inline constexpr status_t kStatusIntZeroNegPower = severe(710);        // "Integer zero raised to a negative power"
+inline constexpr status_t kStatusIntZeroZeroPower = severe(711);       // "Integer zero raised to zeroth power"
+inline constexpr status_t kStatusModDoubleZero = severe(732);          // "P argument to MOD is double precision zero"
+inline constexpr status_t kStatusModIntegerZero = severe(733);         // "P argument to MOD is integer zero"
+inline constexpr status_t kStatusModRealZero = severe(734);            // "P argument to MOD is real zero"
+inline constexpr status_t kStatusModuloRealZero = severe(735);         // "P argument to MODULO is real zero"
+inline constexpr status_t kStatusModuloZero = severe(736);             // "P argument to modulo is zero"
+inline constexpr status_t kStatusNearestZero = severe(737);            // "Argument S to NEAREST is zero"
+}  // namespace tvkrmd
+// ---- end of the mathematics statuses ----
