@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"

@@ -1,6 +1,6 @@
 // Demo: a program that calls the run-time library the way compiled Fortran
-// code does (DESIGN.md sections 2 and 7). Each step shows the Fortran
-// statement it stands for. It grows as the library grows.
+// code does (the binary interface of include/tvkrmd/abi.h). Each step shows
+// the Fortran statement it stands for. It grows as the library grows.
 #include <cstdio>
 #include <cstring>
 #include <vector>

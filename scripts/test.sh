@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test suite. --sanitize runs the same
 # suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
-# --win32 runs them cross-built for 32-bit Windows, under Wine.
+# --win32 runs them cross-built for 32-bit Windows, under Wine; --werror
+# builds with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(scripts/build.sh "$@" | tail -n 1)
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-if [ "${1:-}" = "--win32" ]; then
+case " $* " in *" --win32 "*) win32=yes ;; *) win32="" ;; esac
+if [ -n "$win32" ]; then
   export WINEDEBUG=-all
   # The Wine prefix is made once, before the suites start in parallel.
   wineboot --init >/dev/null 2>&1 || true

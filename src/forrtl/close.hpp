@@ -19,14 +19,15 @@ enum Disposition : uint32_t {
     kDispSubmitDelete = 6,
 };
 
-// LUB flags of the close processing.
+// The LUB flags the close processing acts on, gathered under one name
+// (the constants of lub.hpp, not copies).
 namespace closeflags {
-inline constexpr uint32_t kScratch = 1u << 4;        // flags1
-inline constexpr uint32_t kDeleteAtClose = 1u << 5;  // flags1
-inline constexpr uint32_t kPrintAtClose = 1u << 6;   // flags1
-inline constexpr uint32_t kSubmitAtClose = 1u << 7;  // flags1
-inline constexpr uint32_t kEndsLife = 1u << 3;       // flags2: CLOSE, termination, error-return close
-inline constexpr uint32_t kReadAccessOnly = 1u << 22;  // flags2
+using f1::kDeleteAtClose;
+using f1::kPrintAtClose;
+using f1::kScratch;
+using f1::kSubmitAtClose;
+using f2::kEndsLife;
+using f2::kReadAccessOnly;
 }  // namespace closeflags
 
 // Closes the held unit after a failed statement (the I/O error return's

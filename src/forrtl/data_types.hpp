@@ -6,6 +6,7 @@
 // associated-variable update classify types only through this table.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 namespace tvkrmd::rtl {
 
@@ -83,24 +84,33 @@ struct TypeInfo {
     uint8_t kind;        // KIND of the type: bytes of one number (complex: of one part)
     bool is_unsigned;    // the unsigned integer codes
     FloatFormat format;  // real and complex codes
+    // Relaxed type matching: the code a D, E, F, EN or ES edit reads this
+    // integer or logical type as (a real of its size), and the code an I or
+    // L edit reads this real type as; 0 when the type has no such reading.
+    int8_t relaxed_real;
+    int8_t relaxed_integer;
 };
 
 namespace detail {
 
-constexpr TypeInfo unsupported{kSizeUnsupported, 0, kFamilyUnsupported, 0, false, kFloatNone};
+constexpr TypeInfo unsupported{kSizeUnsupported, 0, kFamilyUnsupported, 0, false, kFloatNone, 0, 0};
+constexpr TypeInfo marker(int8_t size, uint8_t words, TypeFamily family, uint8_t kind) {
+    return {size, words, family, kind, false, kFloatNone, 0, 0};
+}
 constexpr TypeInfo integer(int8_t size, bool is_unsigned) {
-    return {size, static_cast<uint8_t>(size > 4 ? 2 : 1), kFamilyInteger, static_cast<uint8_t>(size), is_unsigned,
-            kFloatNone};
+    return {size,       static_cast<uint8_t>(size > 4 ? 2 : 1), kFamilyInteger, static_cast<uint8_t>(size),
+            is_unsigned, kFloatNone, 0, 0};
 }
 constexpr TypeInfo logical(int8_t size) {
     return {size, static_cast<uint8_t>(size > 4 ? 2 : 1), kFamilyLogical, static_cast<uint8_t>(size), false,
-            kFloatNone};
+            kFloatNone, 0, 0};
 }
 constexpr TypeInfo real(int8_t size, FloatFormat format) {
-    return {size, static_cast<uint8_t>(size / 4), kFamilyReal, static_cast<uint8_t>(size), false, format};
+    return {size, static_cast<uint8_t>(size / 4), kFamilyReal, static_cast<uint8_t>(size), false, format, 0, 0};
 }
 constexpr TypeInfo complex(int8_t size, FloatFormat format) {
-    return {size, static_cast<uint8_t>(size / 4), kFamilyComplex, static_cast<uint8_t>(size / 2), false, format};
+    return {size, static_cast<uint8_t>(size / 4), kFamilyComplex, static_cast<uint8_t>(size / 2), false, format,
+            0, 0};
 }
 
 struct TypeTable {
@@ -110,9 +120,9 @@ struct TypeTable {
 constexpr TypeTable make_type_table() {
     TypeTable t{};
     for (auto &e : t.entry) e = unsupported;
-    t.entry[kTypeEndList] = {kSizeTerminator, 0, kFamilyTerminator, 0, false, kFloatNone};
-    t.entry[kTypeEndCall] = {kSizeTerminator, 0, kFamilyTerminator, 0, false, kFloatNone};
-    t.entry[kTypeMarker63] = {kSizeTerminator, 0, kFamilyTerminator, 0, false, kFloatNone};
+    t.entry[kTypeEndList] = marker(kSizeTerminator, 0, kFamilyTerminator, 0);
+    t.entry[kTypeEndCall] = marker(kSizeTerminator, 0, kFamilyTerminator, 0);
+    t.entry[kTypeMarker63] = marker(kSizeTerminator, 0, kFamilyTerminator, 0);
     t.entry[kTypeInt1] = integer(1, false);
     t.entry[kTypeUInt1] = integer(1, true);
     t.entry[kTypeInt2] = integer(2, false);
@@ -139,10 +149,17 @@ constexpr TypeTable make_type_table() {
     t.entry[kTypeComplexZepD] = complex(16, kFloatZepD);
     t.entry[kTypeComplexZepG] = complex(16, kFloatZepG);
     t.entry[kTypeComplex16Alt] = complex(16, kFloatIeeeDouble);
-    t.entry[kTypeCharacter] = {kSizeCharacter, 0, kFamilyCharacter, 1, false, kFloatNone};
-    t.entry[kTypeNmlStructBegin] = {kSizeNmlStruct, 2, kFamilyNmlMarker, 0, false, kFloatNone};
-    t.entry[kTypeNmlStructEnd] = {kSizeNmlStruct, 0, kFamilyNmlMarker, 0, false, kFloatNone};
-    t.entry[kTypeNmlMarker62] = {kSizeNmlMarker, 0, kFamilyNmlMarker, 0, false, kFloatNone};
+    t.entry[kTypeCharacter] = marker(kSizeCharacter, 0, kFamilyCharacter, 1);
+    t.entry[kTypeNmlStructBegin] = marker(kSizeNmlStruct, 2, kFamilyNmlMarker, 0);
+    t.entry[kTypeNmlStructEnd] = marker(kSizeNmlStruct, 0, kFamilyNmlMarker, 0);
+    t.entry[kTypeNmlMarker62] = marker(kSizeNmlMarker, 0, kFamilyNmlMarker, 0);
+    // Relaxed type matching reads the 4- and 8-byte integers and logicals as
+    // IEEE reals of their size (not the second 4-byte logical code), and the
+    // 4- and 8-byte reals (not the complex codes) as signed integers.
+    for (int32_t code : {kTypeInt4, kTypeUInt4, kTypeLogical4}) t.entry[code].relaxed_real = kTypeReal4;
+    for (int32_t code : {kTypeInt8, kTypeUInt8, kTypeLogical8}) t.entry[code].relaxed_real = kTypeReal8;
+    for (int32_t code : {kTypeZepF, kTypeReal4}) t.entry[code].relaxed_integer = kTypeInt4;
+    for (int32_t code : {kTypeZepD, kTypeZepG, kTypeReal8}) t.entry[code].relaxed_integer = kTypeInt8;
     return t;
 }
 
@@ -166,6 +183,7 @@ constexpr bool is_logical_type(int32_t code) { return type_family(code) == kFami
 constexpr bool is_integral_type(int32_t code) { return is_integer_type(code) || is_logical_type(code); }
 constexpr bool is_real_type(int32_t code) { return type_family(code) == kFamilyReal; }
 constexpr bool is_complex_type(int32_t code) { return type_family(code) == kFamilyComplex; }
+constexpr bool is_real_or_complex_type(int32_t code) { return is_real_type(code) || is_complex_type(code); }
 constexpr bool is_character_type(int32_t code) { return code == kTypeCharacter; }
 // Types of a fixed size (everything but character, terminators, markers and
 // the unsupported codes).
@@ -175,6 +193,21 @@ constexpr bool has_fixed_size(int32_t code) { return type_info(code).size > 0; }
 // ends only the current call's items.
 constexpr bool type_ends_list(int32_t code) { return code == kTypeEndList || code == kTypeMarker63; }
 constexpr bool type_ends_call(int32_t code) { return code == kTypeEndCall; }
+
+// The floating format of a real or complex code (kFloatNone for the others).
+constexpr FloatFormat float_format(int32_t code) { return type_info(code).format; }
+
+// The codes relaxed type matching edits a type as: under a real edit (D, E,
+// F, EN, ES) and under an integer edit (I, L); the code itself when the type
+// has no other reading.
+constexpr int32_t relaxed_real_code(int32_t code) {
+    const int32_t as = type_info(code).relaxed_real;
+    return as != 0 ? as : code;
+}
+constexpr int32_t relaxed_integer_code(int32_t code) {
+    const int32_t as = type_info(code).relaxed_integer;
+    return as != 0 ? as : code;
+}
 
 // Editing treats the second 4-byte logical code as the first.
 constexpr int32_t edit_type_code(int32_t code) { return code == kTypeLogical4Alt ? kTypeLogical4 : code; }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "forrtl/arg_stream.hpp"
 #include "forrtl/data_types.hpp"
 #include "forrtl/status.hpp"
 
@@ -52,9 +53,6 @@ enum ItemClass : int32_t {
 };
 
 inline constexpr int32_t kMaxRank = 7;
-
-// "invalid argument to FORTRAN Run-Time Library" (48).
-inline constexpr status_t kStatusInvalidArgument = severe(48);
 
 // One dimension of a section, in the order the array record keeps them.
 struct IoDim {
@@ -108,17 +106,6 @@ inline int32_t desc_peek_type(const DescCursor &cursor) { return cursor.desc[0];
 // two commonest descriptors in line and leaves the rest to it).
 status_t for__desc_item_general(DescCursor *cursor, IoItem *item);
 
-namespace detail {
-// An address of the argument stream: one word on a 32-bit target, two (low
-// first) on a 64-bit host; no alignment assumed.
-inline constexpr int kAddressWords = static_cast<int>(sizeof(uintptr_t) / 4);
-inline char *arg_address(const uint32_t *at) {
-    uintptr_t value;
-    std::memcpy(&value, at, sizeof value);
-    return reinterpret_cast<char *>(value);
-}
-}  // namespace detail
-
 // Parses the next descriptor and the argument words it owns into *item and
 // advances both streams past them. A terminator (types 1, 2, 63) is
 // returned with the cursor unchanged. Returns 0, or 48 (cursor unchanged) for
@@ -141,22 +128,21 @@ inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
         const int32_t size = info.size;
         if (size <= 0) return for__desc_item_general(cursor, item);
         const bool complex = info.family == kFamilyComplex;
-        item->address = detail::arg_address(at);
+        item->address = arg_address(at);
         item->elem_length = complex ? size / 2 : size;
         item->parts = complex ? 2 : 1;
         item->byte_length = size;
         item->elem_size = size;
-        cursor->args = at + detail::kAddressWords;
+        cursor->args = at + kAddressWords;
     } else if (item_class == kItemCharRef && type == kTypeCharacter) {
-        int32_t length;
-        std::memcpy(&length, at, sizeof length);
+        int32_t length = arg_int32(at);
         if (length < 0) length = 0;  // a negative length is an empty object
-        item->address = detail::arg_address(at + 1);
+        item->address = arg_address(at + 1);
         item->elem_length = length;
         item->parts = 1;
         item->byte_length = length;
         item->elem_size = length;
-        cursor->args = at + 1 + detail::kAddressWords;
+        cursor->args = at + 1 + kAddressWords;
     } else {
         return for__desc_item_general(cursor, item);
     }

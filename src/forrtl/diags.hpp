@@ -32,17 +32,31 @@ enum IoDisposition : int { kIoKeep = 0, kIoRelease = 1, kIoConnectFailed = 2, kI
 // as a signed 16-bit value widened to 32 bits.
 int32_t for__io_return(int disposition, status_t status, status_t iostat_status, Lub *lub);
 
-// The report writer (both report formats). from_catalog: the message is the
-// catalog text of status_or_severity; otherwise `text` is the message and
-// status_or_severity a severity code 0..3. override_number: the low 16 bits
-// of `number` are shown instead of the status's. report_class and
-// second_format select the second format, `extra` (may be null) follows the
-// class text there. use_list: the printf arguments are *arg_list, else they
-// follow nargs; with nargs 0 the message is shown as is. A severe report
-// ends the process.
-void for__report(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
-                 const char *text, int report_class, bool second_format, const char *extra, bool use_list,
-                 va_list *arg_list, int nargs, ...);
+// What the report writer shows, filled with designated initialisers; the
+// fields left out keep these values.
+struct ReportRequest {
+    // The message: the catalog text of `status`; or, when `text` is given,
+    // that text with the severity code `severity` (0..3).
+    status_t status = kSuccess;
+    const char *text = nullptr;
+    uint32_t severity = 0;
+    // The number shown: the low 16 bits of `number` when number_given, else
+    // those of the status (of the severity code for a text).
+    bool number_given = false;
+    uint32_t number = 0;
+    // The second format ("run-time error"): the statement class text of
+    // report_class, then `extra` (may be null).
+    bool second_format = false;
+    int report_class = 0;
+    const char *extra = nullptr;
+    // The printf arguments of the message: `nargs` of them in *args. Without
+    // arguments the message is shown as is.
+    va_list *args = nullptr;
+    int nargs = 0;
+};
+
+// The report writer (both report formats). A severe report ends the process.
+void for__report(const ReportRequest &request);
 
 // Writes "<prefix>: <system text of code>" CR LF to standard error.
 void for__print_os_error(const char *prefix, uint32_t code);

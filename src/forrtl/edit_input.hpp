@@ -45,9 +45,6 @@ inline constexpr uint32_t kLogicalConstant = 1u << 26;    // the value is a logi
 // descriptor fs->code.
 status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *part);
 
-// "input conversion error".
-inline constexpr status_t kStatusInputConversion = severe(64);
-
 // A real descriptor prepared once for the fields of a run of its uses (the
 // direct path of formatted READ): the reader's options, the scale factor
 // and d do not change while one descriptor is in use.

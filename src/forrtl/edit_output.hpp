@@ -66,11 +66,6 @@ inline constexpr uint32_t kEditListDirected = 1u << 27;  // list-directed or nam
                                                          // E form even in standard-conforming mode
 }  // namespace fmt
 
-inline constexpr status_t kEditConversionError = error_status(63);
-inline constexpr status_t kEditInputConversion = severe(64);
-inline constexpr status_t kEditTypeMismatch = severe(61);
-inline constexpr status_t kEditBadCode = severe(48);
-
 // Edits `part` into the fs->w bytes at `field`. The caller provides the w
 // bytes (they may lie outside any record: list-directed output edits complex
 // parts into a scratch area). Writes nothing for w = 0 and for Q. Returns one

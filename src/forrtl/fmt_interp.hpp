@@ -164,10 +164,10 @@ inline status_t for__fmt_desc_next(FmtDescSource *src, FmtPart *part, int32_t *w
         return for__fmt_desc_next_item(src, part, what);
     const TypeInfo &info = type_info(type);
     if (info.size <= 0 || info.family == kFamilyComplex) return for__fmt_desc_next_item(src, part, what);
-    part->address = detail::arg_address(src->cursor.args);
+    part->address = arg_address(src->cursor.args);
     part->type_code = type;
     part->length = info.size;
-    src->cursor.args += detail::kAddressWords;
+    src->cursor.args += kAddressWords;
     src->cursor.desc += 2;
     src->have_item = false;
     *what = kFmtPartPending;

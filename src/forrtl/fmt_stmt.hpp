@@ -1,6 +1,6 @@
 // Formatted READ, WRITE and REWRITE statements: the state one statement
 // keeps between its entry call and its _xmit calls, and the pieces every
-// family shares (for_fmt_field.cpp): placing output fields and cutting input
+// family shares (fmt_field.hpp): placing output fields and cutting input
 // fields in the record, the statement's side of the format walk (FmtOps),
 // ending records, completion and the error exit.
 //
@@ -39,25 +39,11 @@ inline constexpr uintptr_t kNonAdvancing = 1u << 0;   // ADVANCE='NO'
 inline constexpr uintptr_t kSequentialRewrite = 1u << 2;  // REWRITE of a record of a sequential file
 }  // namespace fsb
 
-// Statement errors named by their numbers.
-inline constexpr status_t kStatusEndOfFile = severe(24);
-inline constexpr status_t kStatusRecordRange = severe(25);
-inline constexpr status_t kStatusTooManyRecords = severe(27);
-inline constexpr status_t kStatusOverflow = severe(66);
-inline constexpr status_t kStatusTooMuchData = severe(67);
-inline constexpr status_t kStatusEndOfRecord = severe(268);
-inline constexpr status_t kStatusMismatch = severe(61);
-
-// The statement's own words in the work block (words 2-4; the internal-file
-// block keeps the same layout, its word 1 and word 8 belong to the file).
-inline uintptr_t &fmt_stmt_family(StmtWork *work) { return work->family_a[0]; }
-inline uintptr_t &fmt_stmt_bits(StmtWork *work) { return work->family_a[1]; }
-inline FmtState *fmt_stmt_state(const StmtWork *work) { return reinterpret_cast<FmtState *>(work->family_a[2]); }
-inline void set_fmt_stmt_state(StmtWork *work, FmtState *fs) { work->family_a[2] = reinterpret_cast<uintptr_t>(fs); }
-// Sequential REWRITE: data length and total length (terminator included) of
-// the record being replaced, a word each (a 32-bit word holds only one).
-inline uintptr_t &fmt_rewrite_data_length(StmtWork *work) { return work->family_b[0]; }
-inline uintptr_t &fmt_rewrite_total_length(StmtWork *work) { return work->family_b[1]; }
+// The statement's own words in the work block (FormattedWork).
+inline uintptr_t &fmt_stmt_family(StmtWork *work) { return work->family.formatted.family; }
+inline uintptr_t &fmt_stmt_bits(StmtWork *work) { return work->family.formatted.bits; }
+inline FmtState *fmt_stmt_state(const StmtWork *work) { return work->family.formatted.state; }
+inline void set_fmt_stmt_state(StmtWork *work, FmtState *fs) { work->family.formatted.state = fs; }
 
 // The format state of the unit: an internal file's own; for an external
 // unit, allocated at its first formatted statement when the connection did

@@ -13,24 +13,20 @@
 #include "forrtl/data_types.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "tvkrmd/close.h"
+#include "tvkrmd/control_word.h"
 
 namespace tvkrmd::rtl {
 namespace {
 
-namespace cf = closeflags;
 namespace pf = platform;
 
-constexpr status_t kCloseError = severe(28);
-constexpr status_t kInconsistent = severe(46);
-constexpr status_t kInvalidArg = severe(48);
-constexpr status_t kDispositionModified = info(5);
 constexpr int32_t kDisposeKeyword = 12;
 constexpr unsigned char kBlockedEndMarker = 0x82;
 
@@ -44,37 +40,37 @@ bool equal_ignoring_case(const char *a, const char *b) {
 
 
 bool has(uint32_t word, uint32_t bit) { return (word & bit) != 0; }
-bool is_scratch(const Lub *lub) { return has(lub->flags1, cf::kScratch); }
+bool is_scratch(const Lub *lub) { return has(lub->flags1, f1::kScratch); }
 
 void save_os_error(Lub *lub) { lub->os_error = pf::last_error(); }
 
 // Step 4 of the close: the disposition replaces the one OPEN gave.
 status_t apply_disposition(uint32_t disposition, Lub *lub) {
-    lub->flags1 &= ~(cf::kDeleteAtClose | cf::kPrintAtClose | cf::kSubmitAtClose);
+    lub->flags1 &= ~(f1::kDeleteAtClose | f1::kPrintAtClose | f1::kSubmitAtClose);
     status_t result = kSuccess;
     const bool scratch = is_scratch(lub);
     auto mark_delete = [&] {
-        if (has(lub->flags2, cf::kReadAccessOnly))
-            result = kInconsistent;
+        if (has(lub->flags2, f2::kReadAccessOnly))
+            result = kStatusInconsistentOpenClose;
         else
-            lub->flags1 |= cf::kDeleteAtClose;
+            lub->flags1 |= f1::kDeleteAtClose;
     };
     switch (disposition) {
     case kDispKeep:
-        if (scratch) result = kInconsistent;
+        if (scratch) result = kStatusInconsistentOpenClose;
         break;
     case kDispDelete: mark_delete(); break;
     // A scratch file is gone with its handle: there is nothing to print or run.
     case kDispPrint:
     case kDispSubmit:
-        if (scratch) return kInconsistent;
-        lub->flags1 |= disposition == kDispPrint ? cf::kPrintAtClose : cf::kSubmitAtClose;
+        if (scratch) return kStatusInconsistentOpenClose;
+        lub->flags1 |= disposition == kDispPrint ? f1::kPrintAtClose : f1::kSubmitAtClose;
         break;
     case kDispPrintDelete:
     case kDispSubmitDelete:
-        if (scratch) return kInconsistent;
+        if (scratch) return kStatusInconsistentOpenClose;
         mark_delete();
-        lub->flags1 |= disposition == kDispPrintDelete ? cf::kPrintAtClose : cf::kSubmitAtClose;
+        lub->flags1 |= disposition == kDispPrintDelete ? f1::kPrintAtClose : f1::kSubmitAtClose;
         break;
     default: break;
     }
@@ -90,7 +86,7 @@ status_t close_handle(Lub *lub) {
     if (!pf::is_std_handle(h)) {
         if (pf::close_handle(h)) return kSuccess;
         save_os_error(lub);
-        return kCloseError;
+        return kStatusCloseError;
     }
     if (h != pf::get_std_handle(pf::StdStream::Input)) return kSuccess;
     status_t result = kSuccess;
@@ -99,7 +95,7 @@ status_t close_handle(Lub *lub) {
     if (unread > 0 && pf::get_file_type(h) == pf::kFileTypeDisk &&
         !pf::set_file_pointer(h, -int64_t(unread), pf::SeekFrom::Current, nullptr)) {
         save_os_error(lub);
-        result = kCloseError;
+        result = kStatusCloseError;
     }
     lub->rd_avail = 0;
     return result;
@@ -241,7 +237,7 @@ status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint
         status_t st = for__desc_item_kw(&cursor, &item, &keyword);
         if (st != kSuccess) return st;
         if (type_ends_list(item.type_code) || type_ends_call(item.type_code)) return kSuccess;
-        if (keyword != kDisposeKeyword) return kInvalidArg;
+        if (keyword != kDisposeKeyword) return kStatusInvalidArgument;
         if (is_character_type(item.type_code)) {
             st = for__keyword_lookup(item.address, uint32_t(item.byte_length), kDisposeKeyword, disposition);
             if (st != kSuccess) return st;
@@ -252,36 +248,36 @@ status_t for__close_keywords(const signed char *desc, const uint32_t *args, uint
 }
 
 status_t for__close_dispose(Lub *lub) {
-    const uint32_t wanted = cf::kDeleteAtClose | cf::kPrintAtClose | cf::kSubmitAtClose;
+    const uint32_t wanted = f1::kDeleteAtClose | f1::kPrintAtClose | f1::kSubmitAtClose;
     if ((lub->flags1 & wanted) == 0) return kSuccess;
     char *name = nullptr;
     status_t st = name_copy(lub, &name);
     if (st != kSuccess) return st;
     status_t result = kSuccess;
 
-    if (has(lub->flags1, cf::kSubmitAtClose)) {
-        bool delete_after = has(lub->flags1, cf::kDeleteAtClose);
-        lub->flags1 &= ~cf::kDeleteAtClose;  // the started command deletes the file
+    if (has(lub->flags1, f1::kSubmitAtClose)) {
+        bool delete_after = has(lub->flags1, f1::kDeleteAtClose);
+        lub->flags1 &= ~f1::kDeleteAtClose;  // the started command deletes the file
         if (!submit_file(name, delete_after)) {
             save_os_error(lub);
-            result = kCloseError;
+            result = kStatusCloseError;
         }
     }
-    if (has(lub->flags1, cf::kPrintAtClose)) {
+    if (has(lub->flags1, f1::kPrintAtClose)) {
         bool os_failure = false;
         bool printed = print_file(lub, name, &os_failure);
-        if (os_failure) result = kCloseError;
+        if (os_failure) result = kStatusCloseError;
         // The file is kept when this print did not succeed, whatever an
         // earlier error of the unit left in os_error.
-        if (!printed && has(lub->flags1, cf::kDeleteAtClose)) {
-            result = kDispositionModified;
-            lub->flags1 &= ~cf::kDeleteAtClose;
+        if (!printed && has(lub->flags1, f1::kDeleteAtClose)) {
+            result = kStatusDispositionModified;
+            lub->flags1 &= ~f1::kDeleteAtClose;
         }
     }
     // Scratch files go with their handle.
-    if (has(lub->flags1, cf::kDeleteAtClose) && !is_scratch(lub) && !pf::delete_file(name)) {
+    if (has(lub->flags1, f1::kDeleteAtClose) && !is_scratch(lub) && !pf::delete_file(name)) {
         save_os_error(lub);
-        result = kCloseError;
+        result = kStatusCloseError;
     }
     for_deallocate(name);
     return result;
@@ -289,7 +285,7 @@ status_t for__close_dispose(Lub *lub) {
 
 status_t for__close_connection(uint32_t disposition, Lub *lub) {
     // An unknown code leaves the unit exactly as it was.
-    if (disposition > kDispSubmitDelete) return kInvalidArg;
+    if (disposition > kDispSubmitDelete) return kStatusInvalidArgument;
     status_t result = kSuccess;
     auto note = [&result](status_t st) {
         if (st != kSuccess) result = st;
@@ -297,13 +293,13 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
 
     if (has(lub->flags3, f3::kEndMarkerOwed)) {
         lub->flags3 &= ~f3::kEndMarkerOwed;
-        if (for__write_bytes(lub, &kBlockedEndMarker, 1) != kSuccess) note(kCloseError);
+        if (for__write_bytes(lub, &kBlockedEndMarker, 1) != kSuccess) note(kStatusCloseError);
     }
     if (lub->carriage == kCarriageFortran && lub->console != nullptr &&
         for__end_open_line(lub, true) != kSuccess)
-        note(kCloseError);
+        note(kStatusCloseError);
     // Records still gathered for a block write reach the file before it closes.
-    if (for__release_output(lub) != kSuccess) note(kCloseError);
+    if (for__release_output(lub) != kSuccess) note(kStatusCloseError);
     // Only FORMATTED units are given a shared file record; one found on
     // another unit is let go all the same.
     if (lub->console != nullptr) {
@@ -320,7 +316,7 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
     note(for__close_dispose(lub));
     free_storage(lub);
 
-    if (has(lub->flags2, cf::kEndsLife)) {
+    if (has(lub->flags2, f2::kEndsLife)) {
         lub->flags1 &= ~f1::kConnected;
         return result;
     }
@@ -331,13 +327,13 @@ status_t for__close_connection(uint32_t disposition, Lub *lub) {
 status_t for__close_unit(Lub *lub, bool after_error) {
     if (lub == nullptr) return kSuccess;
     if (!after_error) {
-        lub->flags2 &= ~cf::kEndsLife;
+        lub->flags2 &= ~f2::kEndsLife;
         return for__close_connection(kDispNone, lub);
     }
     const int32_t unit = lub->unit_number;
     status_t result = kSuccess;
     if (has(lub->flags1, f1::kConnected)) {
-        lub->flags2 |= cf::kEndsLife;
+        lub->flags2 |= f2::kEndsLife;
         result = for__close_connection(kDispNone, lub);
     }
     if (unit == kUnitInternal) {
@@ -358,7 +354,7 @@ TVKRMD_API int32_t for_close(uintptr_t *sb, int32_t unit, uint32_t ctl, const si
     Lub *lub = nullptr;
     status_t st = for_lub_acquire(unit, &lub, sb, kStmtClose);
     if (st != kSuccess) {
-        if ((ctl & 1u) == 0) for__signal_error(st, 2, unit, "unknown");
+        if ((ctl & TVKRMD_CTL_IOSTAT) == 0) for__signal_error(st, 2, unit, "unknown");
         return int32_t(int16_t(uint16_t(tvkrmd::fortran_number(st))));
     }
     if ((lub->flags1 & f1::kConnected) == 0) {
@@ -367,15 +363,15 @@ TVKRMD_API int32_t for_close(uintptr_t *sb, int32_t unit, uint32_t ctl, const si
         if (sb != nullptr) sb[1] = 0;
         return 0;
     }
-    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & 1u) ? f1::kHasIostatOrErr : 0);
+    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & TVKRMD_CTL_IOSTAT) ? f1::kHasIostatOrErr : 0);
     uint32_t disposition = kDispNone;
     st = for__close_keywords(desc, args, &disposition);
     if (st != kSuccess) return for__io_return(kIoRelease, st, st, lub);
-    lub->flags2 |= closeflags::kEndsLife;
+    lub->flags2 |= f2::kEndsLife;
     st = for__close_connection(disposition, lub);
     if (st != kSuccess) {
         // Still connected (an unknown disposition): not yet at its end.
-        if (lub->flags1 & f1::kConnected) lub->flags2 &= ~closeflags::kEndsLife;
+        if (lub->flags1 & f1::kConnected) lub->flags2 &= ~f2::kEndsLife;
         return for__io_return(kIoRelease, st, st, lub);
     }
     st = for_lub_free(unit);

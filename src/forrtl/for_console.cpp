@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "forrtl/connect.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "platform/platform.hpp"

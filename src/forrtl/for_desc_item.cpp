@@ -19,34 +19,20 @@ namespace {
 // difference can express.
 constexpr int64_t kMaxSpan = PTRDIFF_MAX;
 
-// Reads the argument stream: words and addresses, no alignment assumed.
+// Reads the argument stream word by word (arg_stream.hpp).
 struct ArgReader {
     const uint32_t *at;
 
-    int32_t next_int() {
-        int32_t v;
-        std::memcpy(&v, at, sizeof v);
-        ++at;
-        return v;
-    }
+    int32_t next_int() { return arg_int32(at++); }
     // A length word: a negative length means an empty object.
     int32_t next_length() {
         int32_t v = next_int();
         return v < 0 ? 0 : v;
     }
     char *next_address() {
-        if constexpr (sizeof(uintptr_t) == 8) {
-            uint32_t half[2];
-            std::memcpy(half, at, sizeof half);
-            at += 2;
-            return reinterpret_cast<char *>(static_cast<uintptr_t>(half[0]) |
-                                            (static_cast<uintptr_t>(half[1]) << 32));
-        } else {
-            uint32_t w;
-            std::memcpy(&w, at, sizeof w);
-            ++at;
-            return reinterpret_cast<char *>(static_cast<uintptr_t>(w));
-        }
+        char *address = arg_address(at);
+        at += kAddressWords;
+        return address;
     }
 };
 

@@ -19,9 +19,7 @@ namespace {
 constexpr size_t kMessageBufferSize = 396;
 constexpr size_t kOsTextBufferSize = 1024;
 constexpr size_t kExtraLimit = 260;
-constexpr status_t kStatusNoncontinuable = 0xC00000A9u;  // 169
 constexpr uint32_t kDebugExceptionCode = 0xC0000025u;
-constexpr status_t kStatusInternalCheck = 0xC0000008u;    // 8
 
 // Bounded text assembly: appends stop at the capacity, the text stays
 // NUL-terminated.
@@ -74,12 +72,19 @@ size_t bounded_length(const char *text, size_t limit) {
 
 bool ends_with_line_end(const char *text, size_t length) { return length > 0 && text[length - 1] == '\n'; }
 
-// Expands the message format into `out` (kMessageBufferSize bytes). A text
-// cut at the buffer size keeps its line end so that the next output starts
-// on a new line.
-void expand_message(const char *format, int nargs, va_list args, char *out) {
-    int n = nargs >= 1 ? std::vsnprintf(out, kMessageBufferSize, format, args)
-                       : std::snprintf(out, kMessageBufferSize, "%s", format);
+// Expands the message format with `nargs` arguments from *args into `out`
+// (kMessageBufferSize bytes). A text cut at the buffer size keeps its line
+// end so that the next output starts on a new line.
+void expand_message(const char *format, int nargs, va_list *args, char *out) {
+    int n;
+    if (nargs >= 1 && args != nullptr) {
+        va_list copy;
+        va_copy(copy, *args);
+        n = std::vsnprintf(out, kMessageBufferSize, format, copy);
+        va_end(copy);
+    } else {
+        n = std::snprintf(out, kMessageBufferSize, "%s", format);
+    }
     if (n < 0) {
         out[0] = '\0';
         return;
@@ -148,26 +153,25 @@ int count_directives(const char *format) {
     return count;
 }
 
-void vreport(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
-             const char *text, int report_class, bool second_format, const char *extra, int nargs,
-             va_list args, bool may_end = true) {
-    uint32_t severity = from_catalog ? severity_of(status_or_severity) : (status_or_severity & 3u);
-    uint32_t low = override_number ? (number & 0xFFFFu) : (status_or_severity & 0xFFFFu);
+// Writes the report; a severe one ends the process unless `may_end` is false.
+void report(const ReportRequest &r, bool may_end) {
+    const bool from_catalog = r.text == nullptr;
+    uint32_t severity = from_catalog ? severity_of(r.status) : (r.severity & 3u);
+    uint32_t low = r.number_given ? (r.number & 0xFFFFu) : ((from_catalog ? r.status : r.severity) & 0xFFFFu);
     int shown = int16_t(uint16_t(low));
     int prefix_index = severity_index(severity);
 
-    const char *format = from_catalog ? catalog_message_or_not_found(status_or_severity)
-                                      : (text != nullptr ? text : kMessageNotFound);
+    const char *format = from_catalog ? catalog_message_or_not_found(r.status) : r.text;
     char message[kMessageBufferSize];
-    expand_message(format, nargs, args, message);
+    expand_message(format, r.nargs, r.args, message);
 
     redirect_stderr_once();
-    if (second_format)
-        write_second_format(shown, report_class, extra, message);
+    if (r.second_format)
+        write_second_format(shown, r.report_class, r.extra, message);
     else
         write_first_format(prefix_index, shown, message);
 
-    if (prefix_index == 4 && may_end) end_process(from_catalog ? status_or_severity : ((severity << 30) | low));
+    if (prefix_index == 4 && may_end) end_process(from_catalog ? r.status : ((severity << 30) | low));
 }
 
 }  // namespace
@@ -185,33 +189,19 @@ bool env_switch_is_true(const char *value) {
     return false;
 }
 
-void for__report(bool from_catalog, uint32_t status_or_severity, bool override_number, uint32_t number,
-                 const char *text, int report_class, bool second_format, const char *extra, bool use_list,
-                 va_list *arg_list, int nargs, ...) {
-    va_list own;
-    va_start(own, nargs);
-    va_list args;
-    if (use_list && arg_list != nullptr)
-        va_copy(args, *arg_list);
-    else
-        va_copy(args, own);
-    vreport(from_catalog, status_or_severity, override_number, number, text, report_class, second_format,
-            extra, nargs, args);
-    va_end(args);
-    va_end(own);
-}
+void for__report(const ReportRequest &request) { report(request, true); }
 
 void for__signal_error(status_t status, int nargs, ...) {
     va_list args;
     va_start(args, nargs);
-    vreport(true, status, false, 0, nullptr, 0, false, nullptr, nargs, args);
+    report({.status = status, .args = &args, .nargs = nargs}, true);
     va_end(args);
 }
 
 void for__report_continue(status_t status, int nargs, ...) {
     va_list args;
     va_start(args, nargs);
-    vreport(true, status, false, 0, nullptr, 0, false, nullptr, nargs, args, false);
+    report({.status = status, .args = &args, .nargs = nargs}, false);
     va_end(args);
 }
 
@@ -256,27 +246,26 @@ void module_name(const char *source_file, char *out, unsigned size) {
 void for__internal_check_failed(const char *source_file, int line) {
     char name[128];
     module_name(source_file, name, sizeof name);
-    for__signal_error(kStatusInternalCheck, 2, name, line);
+    for__signal_error(kStatusInternalCheckFailure, 2, name, line);
     // The status is severe: the report does not return.
-    platform::exit_process(process_exit_code(kStatusInternalCheck));
+    platform::exit_process(process_exit_code(kStatusInternalCheckFailure));
 }
 
 }  // namespace tvkrmd::rtl
 
 using namespace tvkrmd;
 
-// Errors of the intrinsic and mathematics routines: catalog status
-// 0xC000021C + n (540 + n); n = -2 stands for 90 (630).
+// Errors of the intrinsic and mathematics routines: catalog status 540 + n,
+// severe; n = -2 stands for 90 (630).
 TVKRMD_API void _FF_error(int32_t n, int32_t report_class, ...) {
     (void)report_class;
     if (n == -2) n = 90;
     if (n < 0 || n > 219) TVKRMD_INTERNAL_CHECK_FAILED();
-    status_t status = 0xC000021Cu + uint32_t(n);
+    status_t status = rtl::kStatusSubscriptOutOfRange + uint32_t(n);
     const char *format = rtl::catalog_message_or_not_found(status);
     va_list args;
     va_start(args, report_class);
-    rtl::for__report(true, status, false, 0, nullptr, 0, false, nullptr, true, &args,
-                     rtl::count_directives(format));
+    rtl::for__report({.status = status, .args = &args, .nargs = rtl::count_directives(format)});
     va_end(args);
 }
 
@@ -284,6 +273,15 @@ TVKRMD_API void _FF_error(int32_t n, int32_t report_class, ...) {
 // number given; class 15 (MATH) uses the second format. The text is shown as
 // given: further arguments are not applied to it.
 TVKRMD_API void _FF_puterr(int32_t number, const char *text, int32_t report_class, ...) {
-    rtl::for__report(false, 3, true, uint32_t(number), text != nullptr ? text : "", report_class,
-                     report_class == rtl::kClassMath, nullptr, false, nullptr, 0);
+    rtl::for__report({.text = text != nullptr ? text : "",
+                      .severity = 3,
+                      .number_given = true,
+                      .number = uint32_t(number),
+                      .second_format = report_class == rtl::kClassMath,
+                      .report_class = report_class});
 }
+
+// The names the mathematics routines call the two error entries by.
+TVKRMD_API void __FF_error(int32_t n, int32_t report_class, ...) __attribute__((alias("_FF_error")));
+TVKRMD_API void __FF_puterr(int32_t number, const char *text, int32_t report_class, ...)
+    __attribute__((alias("_FF_puterr")));

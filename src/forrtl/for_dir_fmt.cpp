@@ -1,7 +1,7 @@
 // Formatted direct-access READ and WRITE: READ (u, fmt, REC=r) and
 // WRITE (u, fmt, REC=r).
 #include "forrtl/fmt_stmt.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {
@@ -23,7 +23,7 @@ bool begin(uintptr_t *sb, int32_t unit, uint32_t ctl, int32_t record_number, con
     // In the compatibility record format only a DIRECT unit takes direct
     // statements.
     if ((lub->flags2 & f2::kCompatRecordFormat) && !(lub->flags1 & f1::kDirect)) {
-        *result = fmt_stmt_fail(lub, severe(554), severe(554));
+        *result = fmt_stmt_fail(lub, kStatusDirectIoInconsistent, kStatusDirectIoInconsistent);
         return false;
     }
     FmtState *fs = nullptr;

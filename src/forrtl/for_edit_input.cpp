@@ -14,14 +14,7 @@ namespace tvkrmd::rtl {
 
 namespace {
 
-constexpr status_t kConversionError = severe(64);
-constexpr status_t kTypeMismatch = severe(61);
-constexpr status_t kInvalidArgument = severe(48);
-
-// The second character code, edited like the first by G.
-constexpr int32_t kTypeCharacterAlt = 57;
-
-status_t from_result(cvt::result_t rc) { return rc == cvt::kCvtSuccess ? kSuccess : kConversionError; }
+status_t from_result(cvt::result_t rc) { return rc == cvt::kCvtSuccess ? kSuccess : kStatusInputConversion; }
 
 // Writes the low `size` bytes of a little-endian value into the part, never
 // more bytes than the part has.
@@ -51,7 +44,7 @@ bool fits_unsigned(uint64_t value, int32_t size) { return size >= 8 || (value >>
 status_t edit_character(const FmtState *fs, const char *field, const FmtPart *part) {
     const int32_t w = fs->w;
     const int32_t n = part->length;
-    if (w < 0) return kConversionError;
+    if (w < 0) return kStatusInputConversion;
     if (n <= 0) return kSuccess;
     char *item = static_cast<char *>(part->address);
     if (n >= w) {
@@ -70,7 +63,7 @@ status_t edit_character(const FmtState *fs, const char *field, const FmtPart *pa
 // items take only digits. A value outside the item's range stores 0.
 status_t edit_integer(const FmtState *fs, const char *field, const FmtPart *part) {
     const int32_t t = part->type_code;
-    if (!is_integral_type(t)) return kTypeMismatch;
+    if (!is_integral_type(t)) return kStatusTypeMismatch;
     const TypeInfo &info = type_info(t);
     cvt::result_t rc;
     if (info.is_unsigned) {
@@ -102,7 +95,7 @@ status_t edit_integer(const FmtState *fs, const char *field, const FmtPart *part
 // True is every bit set, false 0, in the item's own size.
 status_t edit_logical(const FmtState *fs, const char *field, const FmtPart *part) {
     const int32_t t = part->type_code;
-    if (!is_integral_type(t)) return kTypeMismatch;
+    if (!is_integral_type(t)) return kStatusTypeMismatch;
     int32_t truth = 0;
     cvt::result_t rc = cvt::text_to_boolean(field, fs->w, cvt::kBoolLetter, &truth);
     int64_t value = truth;
@@ -129,20 +122,16 @@ status_t edit_radix(const FmtState *fs, const char *field, const FmtPart *part, 
 
 // ---- D, E, F, EN, ES, G on reals -------------------------------------------
 
-constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
-
 bool is_real_code(uint8_t code) { return fmt_is_real_edit(code); }
 
 enum class RealKind { kNone, kSingle, kDouble };
 
-constexpr uint64_t type_bit(int32_t t) { return uint64_t{1} << t; }
-constexpr uint64_t kSingleTypes = type_bit(26) | type_bit(27) | type_bit(28) | type_bit(29) | type_bit(30);
-constexpr uint64_t kDoubleTypes = type_bit(40) | type_bit(41) | type_bit(44) | type_bit(48) | type_bit(49);
-
+// The IEEE single and double codes, real and complex, have readers; the
+// other floating formats do not.
 RealKind real_kind(int32_t t) {
-    if (t < 0 || t >= 64) return RealKind::kNone;
-    if ((kDoubleTypes >> t) & 1) return RealKind::kDouble;
-    if ((kSingleTypes >> t) & 1) return RealKind::kSingle;
+    const FloatFormat format = float_format(t);
+    if (format == kFloatIeeeDouble) return RealKind::kDouble;
+    if (format == kFloatIeeeSingle) return RealKind::kSingle;
     return RealKind::kNone;
 }
 
@@ -195,7 +184,7 @@ status_t logical_as_real(const FmtState *fs, const char *field, const FmtPart *p
 
 status_t edit_real(const FmtState *fs, const char *field, const FmtPart *part) {
     const RealKind kind = real_kind(part->type_code);
-    if (kind == RealKind::kNone) return kTypeMismatch;
+    if (kind == RealKind::kNone) return kStatusTypeMismatch;
     if (fs->flags & fmt::kLogicalConstant) return logical_as_real(fs, field, part, kind);
     const uint32_t flags = real_flags(fs);
     uint32_t st = cvt::kReadOk;
@@ -209,7 +198,7 @@ status_t edit_real(const FmtState *fs, const char *field, const FmtPart *part) {
         if (fs->w != 0) st = cvt::ieee_t_read(field, fs->w, fs->scale, fs->d, flags, value, consumed);
         store_real(part, value);
     }
-    return st == cvt::kReadOk ? kSuccess : kConversionError;
+    return st == cvt::kReadOk ? kSuccess : kStatusInputConversion;
 }
 
 // G takes the form of the item: integer, logical, character or real.
@@ -217,7 +206,7 @@ status_t edit_general(const FmtState *fs, const char *field, const FmtPart *part
     const int32_t t = part->type_code;
     if (is_integer_type(t)) return edit_integer(fs, field, part);
     if (is_logical_type(t)) return edit_logical(fs, field, part);
-    if (t == kTypeCharacter || t == kTypeCharacterAlt) return edit_character(fs, field, part);
+    if (is_character_type(t)) return edit_character(fs, field, part);
     return edit_real(fs, field, part);
 }
 
@@ -234,7 +223,7 @@ status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *p
             int32_t consumed = 0;
             const uint32_t st = cvt::ieee_t_read(field, fs->w, fs->scale, fs->d, real_flags(fs), value, consumed);
             std::memcpy(part->address, &value, sizeof value);
-            return st == cvt::kReadOk ? kSuccess : kConversionError;
+            return st == cvt::kReadOk ? kSuccess : kStatusInputConversion;
         }
         return edit_real(fs, field, part);
     }
@@ -257,7 +246,7 @@ status_t for__edit_input(const FmtState *fs, const char *field, const FmtPart *p
     case fc::kB: case fc::kBw: case fc::kBwm:
         return edit_radix(fs, field, part, 2);
     default:
-        return kInvalidArgument;
+        return kStatusInvalidArgument;
     }
 }
 

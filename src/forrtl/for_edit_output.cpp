@@ -24,8 +24,8 @@ status_t status_of(uint32_t result) {
     case cvt::kCvtSuccess:
     case CVT_IEEE_NAN_WRITTEN:
     case CVT_IEEE_INFINITY_WRITTEN: return kSuccess;
-    case cvt::kCvtInputOverflow: return kEditInputConversion;
-    default: return kEditConversionError;
+    case cvt::kCvtInputOverflow: return kStatusInputConversion;
+    default: return kStatusOutputConversion;
     }
 }
 
@@ -74,7 +74,7 @@ status_t copy_characters(const FmtPart *part, int32_t w, char *field) {
 // unsigned types never signed. Logicals edit as the integers they hold.
 status_t edit_integer(const FmtState *fs, const FmtPart *part, int32_t min_digits, char *field) {
     const TypeInfo &info = type_info(part->type_code);
-    if (!is_integral_type(part->type_code)) return kEditTypeMismatch;
+    if (!is_integral_type(part->type_code)) return kStatusTypeMismatch;
     if (info.is_unsigned)
         return status_of(cvt::unsigned_to_text(unsigned_value(part->address, info.size), fs->w, 10, min_digits,
                                                field));
@@ -86,7 +86,7 @@ status_t edit_integer(const FmtState *fs, const FmtPart *part, int32_t min_digit
 // logical values they hold.
 status_t edit_logical(const FmtState *fs, const FmtPart *part, char *field) {
     const TypeInfo &info = type_info(part->type_code);
-    if (!is_integral_type(part->type_code)) return kEditTypeMismatch;
+    if (!is_integral_type(part->type_code)) return kStatusTypeMismatch;
     uint32_t flags = cvt::kBoolLetter;
     if (fs->lub != nullptr && (fs->lub->flags3 & f3::kNonzeroIsTrue) != 0) flags |= cvt::kBoolAnyNonzeroTrue;
     return status_of(cvt::boolean_to_text(signed_value(part->address, info.size), fs->w, flags, field));
@@ -105,7 +105,7 @@ status_t edit_radix(const FmtState *fs, const FmtPart *part, int32_t radix, char
 // editing.
 status_t edit_real(const FmtState *fs, const FmtPart *part, uint32_t flags, int32_t int_limit, char *field) {
     const int32_t t = part->type_code;
-    if (!is_real_type(t) && !is_complex_type(t)) return kEditTypeMismatch;
+    if (!is_real_type(t) && !is_complex_type(t)) return kStatusTypeMismatch;
     if (sign_plus(fs)) flags |= CVT_IEEE_OUT_PLUS;
     const FloatFormat format = type_info(t).format;
     if (format == kFloatIeeeDouble)
@@ -114,7 +114,7 @@ status_t edit_real(const FmtState *fs, const FmtPart *part, uint32_t flags, int3
     if (format == kFloatIeeeSingle)
         return status_of(cvt::ieee_s_to_field(load<float>(part->address), fs->w, fs->scale, fs->d, int_limit, fs->e,
                                               flags, field));
-    return kEditTypeMismatch;
+    return kStatusTypeMismatch;
 }
 
 uint32_t minimal_flag(const FmtState *fs) { return (fs->flags & fmt::kEditMinimal) != 0 ? CVT_IEEE_OUT_MINIMAL : 0; }
@@ -179,7 +179,7 @@ status_t for__edit_output_field(const FmtState *fs, const FmtPart *part, char *f
     case fc::kES:
     case fc::kESwd: return edit_real(fs, part, CVT_IEEE_OUT_ES, 0, field);
     case fc::kESwdEe: return edit_real(fs, part, CVT_IEEE_OUT_ES | CVT_IEEE_OUT_EXP_DIGITS, 0, field);
-    default: return kEditBadCode;
+    default: return kStatusInvalidArgument;
     }
 }
 
@@ -224,7 +224,7 @@ status_t for__edit_output(FmtState *fs, const FmtPart *part) {
     } else {
         s = for__edit_output_field(fs, part, lub->rec_pos);
     }
-    if (s != kSuccess && s != kEditConversionError) return s;
+    if (s != kSuccess && s != kStatusOutputConversion) return s;
     lub->rec_pos += fs->w;
     const auto offset = static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
     if (offset > lub->rec_hwm) lub->rec_hwm = offset;

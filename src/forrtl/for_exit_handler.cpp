@@ -8,7 +8,7 @@
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "forrtl/startup.hpp"
 #include "forrtl/termination.hpp"
@@ -22,8 +22,6 @@ namespace {
 
 namespace pf = platform;
 
-constexpr status_t kStatusRecursiveIo = severe(40);
-constexpr status_t kStatusConsoleEvent = error_status(200);
 constexpr int kVectorFirst = 11;
 constexpr int kVectorGrowth = 10;
 
@@ -93,7 +91,7 @@ bool console_event(uint32_t event) {
     if (event > pf::kConsoleClose) return false;
     if (event == pf::kConsoleControlC && pf::program_handles_signal(pf::ProgramSignal::Interrupt)) return false;
     if (event == pf::kConsoleBreak && pf::program_handles_signal(pf::ProgramSignal::Break)) return false;
-    for__signal_error(kStatusConsoleEvent, 1, kNames[event]);
+    for__signal_error(kStatusAbortEvent, 1, kNames[event]);
     int32_t code = int32_t(event);
     for_exit(&code);
 }
@@ -123,7 +121,7 @@ void close_at_termination(Lub *lub) {
     if (lub->flags1 & f1::kConnected) {
         char name[260];
         describe(lub, name, sizeof name);
-        lub->flags2 |= closeflags::kEndsLife;
+        lub->flags2 |= f2::kEndsLife;
         status_t st = for__close_connection(kDispNone, lub);
         if (st != kSuccess) {
             lub->flags1 &= ~f1::kConnected;

@@ -17,8 +17,6 @@ namespace tvkrmd::rtl {
 
 namespace {
 
-constexpr status_t kSyntaxError = severe(62);
-constexpr status_t kSyntaxMessage = info(58);
 constexpr uint32_t kBufferStep = 512;
 constexpr int kMaxDepth = 8;
 constexpr int32_t kNumberMax = 0x7FFFFFFF;
@@ -52,8 +50,8 @@ status_t syntax_error_at(const Compiler &c, int32_t at) {
     int32_t rest = c.length - at;
     if (rest < 0) rest = 0;
     int shown = rest < kMessageTextMax ? static_cast<int>(rest) : kMessageTextMax;
-    for__signal_error(kSyntaxMessage, 2, shown, c.text + (at < c.length ? at : c.length));
-    return kSyntaxError;
+    for__signal_error(kStatusFormatSyntaxNear, 2, shown, c.text + (at < c.length ? at : c.length));
+    return kStatusFormatSyntaxError;
 }
 
 status_t syntax_error(const Compiler &c) { return syntax_error_at(c, c.pos); }
@@ -62,7 +60,7 @@ status_t reserve(Compiler &c, uint32_t bytes) {
     uint64_t need = static_cast<uint64_t>(c.used) + bytes;
     if (need <= c.capacity) return kSuccess;
     uint64_t grown = (need + kBufferStep - 1) / kBufferStep * kBufferStep;
-    if (grown > 0xFFFFFFFFu) return severe(41);
+    if (grown > 0xFFFFFFFFu) return kStatusNoMemory;
     status_t s = resize_vm(static_cast<uint32_t>(grown), &c.buffer);
     if (s != kSuccess) return s;
     c.capacity = static_cast<uint32_t>(grown);
@@ -125,9 +123,9 @@ status_t emit_pending(Compiler &c) {
     int count = c.operands;
     if (count > fmt_required_operands(code)) code = promoted_code(code);
     if (count == 2 && c.value[2] == 1) count = 3;  // Iw, Ow, Zw, Bw are Iw.1 ...
-    if (code == fc::kInvalid || count != fmt_required_operands(code) || c.second_point) return kSyntaxError;
+    if (code == fc::kInvalid || count != fmt_required_operands(code) || c.second_point) return kStatusFormatSyntaxError;
     // d and e have 8-bit fields: larger values cannot be represented.
-    if (c.value[2] > 255 || c.value[3] > 255) return kSyntaxError;
+    if (c.value[2] > 255 || c.value[3] > 255) return kStatusFormatSyntaxError;
     status_t s = put_full(c, code, c.value[0], c.value[1], c.value[2], c.value[3]);
     c.opcode = 0;
     c.operands = 0;
@@ -145,7 +143,7 @@ void clear_number(Compiler &c) {
 status_t complete(Compiler &c) {
     if (c.opcode == 0) return kSuccess;
     if (c.digits) {
-        if (c.operands >= 4) return kSyntaxError;
+        if (c.operands >= 4) return kStatusFormatSyntaxError;
         c.value[c.operands++] = static_cast<int32_t>(c.number);
     }
     clear_number(c);

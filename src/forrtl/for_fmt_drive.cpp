@@ -10,37 +10,21 @@ namespace tvkrmd::rtl {
 
 namespace {
 
-constexpr status_t kFormatLoop = severe(60);
-constexpr status_t kTypeMismatch = severe(61);
-constexpr status_t kConversionError = error_status(63);
-
 // What the loop does after acting on a stop.
 enum class Next { kContinue, kReturn, kComplete };
 
-bool is_integer_or_logical(int32_t t) { return t >= 5 && t <= 17; }
-bool is_real4(int32_t t) { return t == 25 || t == 26 || t == 28 || t == 29 || t == 31; }
-bool is_real8(int32_t t) { return t == 40 || (t >= 42 && t <= 46) || t == 48; }
-bool is_real16(int32_t t) { return t == 50; }
-bool is_real_or_complex(int32_t t) { return is_real4(t) || is_real8(t) || is_real16(t); }
-constexpr int32_t kCharacter = 56;
-
-int32_t integer_size(int32_t t) {
-    switch (t) {
-    case 5: case 6: case 14: return 1;
-    case 7: case 8: case 15: return 2;
-    case 11: case 12: case 17: return 8;
-    default: return 4;
-    }
-}
-
+// An integer or logical type's default width, by its size.
 int32_t integer_width(int32_t t) {
-    int32_t size = integer_size(t);
+    const int32_t size = type_size(t);
     return size <= 2 ? 7 : size == 4 ? 12 : 23;
 }
 
+// A real or complex type's default width, digits and exponent digits, by
+// the size of one number.
 void set_real_width(FmtState *fs, int32_t t) {
-    if (is_real4(t)) fs->w = 15, fs->d = 7, fs->e = 2;
-    else if (is_real8(t)) fs->w = 25, fs->d = 16, fs->e = 2;
+    const uint8_t kind = type_info(t).kind;
+    if (kind == 4) fs->w = 15, fs->d = 7, fs->e = 2;
+    else if (kind == 8) fs->w = 25, fs->d = 16, fs->e = 2;
     else fs->w = 42, fs->d = 33, fs->e = 3;
 }
 
@@ -48,7 +32,7 @@ int32_t clamp_width(int64_t w) { return w > 0x7FFFFFFF ? 0x7FFFFFFF : static_cas
 
 // O, Z and B: by the part's size, character items by their length.
 int32_t radix_width(const FmtPart *part, int32_t per_char, int32_t minimum, const int32_t by_size[4]) {
-    if (part->type_code == kCharacter) {
+    if (is_character_type(part->type_code)) {
         int64_t w = static_cast<int64_t>(per_char) * part->length;
         return clamp_width(w < minimum ? minimum : w);
     }
@@ -71,12 +55,10 @@ bool is_integer_edit(uint8_t code) {
 }
 
 // Sets of effective codes (all below 64) as bit masks: one test per part.
-constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
 constexpr uint64_t code_range(uint8_t first, uint8_t last) {
-    return (last >= 63 ? ~uint64_t{0} : (code_bit(last) << 1) - 1) & ~(code_bit(first) - 1);
+    return (last >= 63 ? ~uint64_t{0} : (bit64(last) << 1) - 1) & ~(bit64(first) - 1);
 }
-constexpr uint64_t kNeedsWidth =
-    code_range(fc::kA, fc::kZ) | code_bit(fc::kB) | code_bit(fc::kEN) | code_bit(fc::kES);
+constexpr uint64_t kNeedsWidth = code_range(fc::kA, fc::kZ) | bit64(fc::kB) | bit64(fc::kEN) | bit64(fc::kES);
 constexpr uint64_t kDataCodes = code_range(fc::kA, fc::kZ) | code_range(fc::kAw, fc::kESwdEe);
 static_assert(fc::kESwdEe < 64 && fc::kQ < 64, "codes fit the masks");
 
@@ -102,13 +84,13 @@ status_t revert(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *nex
         // No data edit descriptor since the format (re)started: the items can
         // never be consumed, unless a () format meets only empty arrays.
         bool empty_format_ok = (fs->flags & fmt::kEmptyFormat) && (fs->lub->flags2 & f2::kStandardMode);
-        if (!empty_format_ok) return kFormatLoop;
+        if (!empty_format_ok) return kStatusInfiniteFormatLoop;
         int32_t what = kFmtItemNext;
         status_t s = items->skip_empty(items, &what);
         if (s != kSuccess) return s;
         if (what == kFmtListEnd) *next = Next::kComplete;
         else if (what == kFmtCallEnd) *next = wait_for_next_call(fs);
-        else return kFormatLoop;
+        else return kStatusInfiniteFormatLoop;
         return kSuccess;
     }
     // Zero-size arrays are not items: only a transferable item makes the
@@ -180,7 +162,7 @@ status_t at_data(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *ne
     s = ops->transfer(fs, &part, ops->context);
     // An output conversion error does not end the statement: it is returned
     // when the statement completes.
-    if (s == kConversionError) {
+    if (s == kStatusOutputConversion) {
         fs->deferred_status = s;
         return kSuccess;
     }
@@ -221,20 +203,15 @@ status_t act_on_stop(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next
     case fc::kQ: return at_data(fs, ops, items, next);
     default:
         if (is_data_code(fs->code)) return at_data(fs, ops, items, next);
-        return severe(62);
+        return kStatusFormatSyntaxError;
     }
 }
 
 }  // namespace
 
 int32_t for__fmt_relaxed_type(uint8_t code, int32_t type_code) {
-    if (is_real_edit(code)) {
-        if (type_code == 9 || type_code == 10 || type_code == 16) return 26;
-        if (type_code == 11 || type_code == 12 || type_code == 17) return 48;
-    } else if (is_integer_edit(code)) {
-        if (type_code == 25 || type_code == 26) return 9;
-        if (type_code == 45 || type_code == 46 || type_code == 48) return 11;
-    }
+    if (is_real_edit(code)) return relaxed_real_code(type_code);
+    if (is_integer_edit(code)) return relaxed_integer_code(type_code);
     return type_code;
 }
 
@@ -245,22 +222,22 @@ status_t for__fmt_default_width(FmtState *fs, const FmtPart *part, bool input) {
     switch (fs->code) {
     case fc::kA: fs->w = part->length; return kSuccess;
     case fc::kL:
-        if (!is_integer_or_logical(t)) return kTypeMismatch;
+        if (!is_integral_type(t)) return kStatusTypeMismatch;
         fs->w = 2;
         return kSuccess;
     case fc::kO: case fc::kZ: fs->w = radix_width(part, 3, 7, kOctalHex); return kSuccess;
     case fc::kB: fs->w = radix_width(part, 8, 17, kBinary); return kSuccess;
     case fc::kI: case fc::kG:
-        if (is_integer_or_logical(t)) {
+        if (is_integral_type(t)) {
             fs->w = integer_width(t);
             if (input) fs->d = fs->e = 0;
             return kSuccess;
         }
-        if (fs->code == fc::kI || !is_real_or_complex(t)) return kTypeMismatch;
+        if (fs->code == fc::kI || !is_real_or_complex_type(t)) return kStatusTypeMismatch;
         set_real_width(fs, t);
         return kSuccess;
     default:  // D, E, F, EN, ES
-        if (!is_real_or_complex(t)) return kTypeMismatch;
+        if (!is_real_or_complex_type(t)) return kStatusTypeMismatch;
         set_real_width(fs, t);
         return kSuccess;
     }

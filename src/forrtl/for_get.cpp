@@ -10,7 +10,7 @@
 // buffer size nor cause a huge allocation.
 #include <cstring>
 
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "platform/platform.hpp"
 
@@ -24,7 +24,7 @@ bool is_formatted(const Lub *lub) { return (lub->flags1 & f1::kFormatted) != 0; 
 
 status_t read_failed(Lub *lub, uint32_t error) {
     lub->os_error = error;
-    return severe(39);
+    return kStatusReadError;
 }
 
 // Outcome of filling the buffer.
@@ -123,11 +123,11 @@ int64_t bytes_left_in_file(Lub *lub) {
     return size > here ? size - here : 0;
 }
 
-status_t end_or_truncated(Lub *lub) { return lub->rd_avail == 0 ? severe(24) : read_failed(lub, 0); }
+status_t end_or_truncated(Lub *lub) { return lub->rd_avail == 0 ? kStatusEndOfFileDuringRead : read_failed(lub, 0); }
 
 status_t get_fixed(Lub *lub) {
     const uint32_t n = lub->recl_bytes;
-    if (n > lub->buf_size) return severe(22);
+    if (n > lub->buf_size) return kStatusInputRecordTooLong;
     Fill fill;
     status_t s = fill_to(lub, n, &fill);
     if (s) return s;
@@ -153,7 +153,7 @@ status_t get_variable(Lub *lub) {
         const int64_t left = bytes_left_in_file(lub);
         if (left >= 0 && total > uint64_t(lub->rd_avail) + uint64_t(left)) return read_failed(lub, 0);
         compact(lub);
-        if (!resize_buffer(lub, total)) return severe(22);
+        if (!resize_buffer(lub, total)) return kStatusInputRecordTooLong;
     }
     s = fill_to(lub, total, &fill);
     if (s) return s;
@@ -170,7 +170,7 @@ status_t get_segment(Lub *lub) {
     const uint32_t length = static_cast<unsigned char>(lub->next_rec[0]) |
                             uint32_t(static_cast<unsigned char>(lub->next_rec[1])) << 8;
     const uint64_t total = 2 + uint64_t(length) + (length & 1);
-    if (total > lub->buf_size) return severe(22);
+    if (total > lub->buf_size) return kStatusInputRecordTooLong;
     s = fill_to(lub, total, &fill);
     if (s) return s;
     if (fill == Fill::End) return read_failed(lub, 0);
@@ -186,7 +186,7 @@ status_t get_stream(Lub *lub, bool was_buffered) {
     Fill fill;
     status_t s = read_more(lub, &fill);
     if (s) return s;
-    if (fill == Fill::End) return severe(24);
+    if (fill == Fill::End) return kStatusEndOfFileDuringRead;
     take_record(lub, 0, lub->rd_avail, 0);
     return kSuccess;
 }
@@ -201,7 +201,7 @@ status_t get_line(Lub *lub) {
         Fill fill;
         status_t s = fill_to(lub, 1, &fill);
         if (s) return s;
-        if (fill == Fill::End) return severe(24);
+        if (fill == Fill::End) return kStatusEndOfFileDuringRead;
         if (*lub->next_rec == '\n') {
             ++lub->next_rec;
             --lub->rd_avail;
@@ -218,12 +218,13 @@ status_t get_line(Lub *lub) {
         }
         scanned = lub->rd_avail;
         compact(lub);
-        if (lub->rd_avail == lub->buf_size && !resize_buffer(lub, uint64_t(lub->buf_size) * 2)) return severe(22);
+        if (lub->rd_avail == lub->buf_size && !resize_buffer(lub, uint64_t(lub->buf_size) * 2))
+            return kStatusInputRecordTooLong;
         Fill fill;
         status_t s = read_more(lub, &fill);
         if (s) return s;
         if (fill == Fill::End) {
-            if (lub->rd_avail == 0) return severe(24);
+            if (lub->rd_avail == 0) return kStatusEndOfFileDuringRead;
             take_record(lub, 0, lub->rd_avail, 0);  // the last line lacks its terminator
             return kSuccess;
         }
@@ -283,14 +284,14 @@ status_t for__get_record(Lub *lub) {
     if (s) return s;
     if (is_end_of_file_record(lub)) {
         ++lub->rec_number;
-        return severe(24);
+        return kStatusEndOfFileDuringRead;
     }
     return kSuccess;
 }
 
 status_t for__get_direct(Lub *lub) {
-    if (lub->rec_number < 1) return severe(25);
-    if (lub->recl_bytes > lub->buf_size) return severe(22);
+    if (lub->rec_number < 1) return kStatusRecordNumberOutOfRange;
+    if (lub->recl_bytes > lub->buf_size) return kStatusInputRecordTooLong;
     if (status_t s = for__flush_output(lub)) return s;
     // The read replaces the buffer's content: no read-ahead survives it.
     lub->rd_avail = 0;
@@ -312,12 +313,12 @@ status_t for__get_direct(Lub *lub) {
         have += got;
     }
     lub->file_position = offset + have;
-    if (have == 0) return severe(36);
+    if (have == 0) return kStatusNonexistentRecord;
     // A record cut short by the end of the file reads as padded.
     std::memset(lub->rec_buf + have, is_formatted(lub) ? ' ' : 0, lub->recl_bytes - have);
     const unsigned char first = static_cast<unsigned char>(lub->rec_buf[0]);
     if ((lub->flags1 & f1::kConnectCtl7) && (lub->flags1 & f1::kDirect) && (first == 0 || first == 64))
-        return severe(36);
+        return kStatusNonexistentRecord;
     lub->rec_pos = lub->rec_start = lub->rec_buf;
     lub->rec_end = lub->rec_buf + lub->recl_bytes;
     if ((lub->flags2 & f2::kCompatRecordFormat) && is_formatted(lub) && lub->recl_bytes >= 2) lub->rec_end -= 2;
@@ -343,7 +344,7 @@ status_t for__reposition(Lub *lub, int64_t offset) {
         int64_t now = 0;
         if (!platform::set_file_pointer(lub->os_handle, offset - int64_t(unread), platform::SeekFrom::Current, &now)) {
             lub->os_error = platform::last_error();
-            return severe(38);
+            return kStatusWriteError;
         }
         lub->file_position = now;
     }

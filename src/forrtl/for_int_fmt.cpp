@@ -4,13 +4,11 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_stmt.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {
 namespace {
-
-constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
 constexpr char kWriteStartName[] = "Internal Formatted Write or ENCODE";
 constexpr char kReadStartName[] = "Internal Formatted Read or DECODE";
@@ -36,16 +34,21 @@ void set_name(Lub *lub, const char *name, size_t length) {
 // gives the unit's options. Each option bit moves by a fixed distance to its
 // flag, so the flags are composed without a test per bit.
 void internal_options(Lub *lub, uint32_t ctl) {
-    static_assert(f1::kHasIostatOrErr == bit(0) << 19 && f1::kHasEnd == bit(1) << 19 &&
-                  f1::kConnectCtl7 == bit(7) << 15);
-    static_assert(f2::kStandardMode == bit(18) >> 10 && f2::kRelaxedTypes == bit(24) >> 8 &&
-                  f2::kReturnConversionErrors == bit(25) >> 5);
-    static_assert(f3::kWideIntegers == bit(29) >> 18 && f3::kNonzeroIsTrue == bit(30) >> 16);
-    lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull | ((ctl & (bit(0) | bit(1))) << 19) |
-                   ((ctl & bit(7)) << 15);
-    // Bits 22 and 23 become flags2 bits 14 and 15, bit 24 the relaxed types.
-    lub->flags2 |= ((ctl & bit(18)) >> 10) | ((ctl & (bit(22) | bit(23) | bit(24))) >> 8) | ((ctl & bit(25)) >> 5);
-    lub->flags3 |= ((ctl & bit(29)) >> 18) | ((ctl & bit(30)) >> 16);
+    static_assert(f1::kHasIostatOrErr == TVKRMD_CTL_IOSTAT << 19 && f1::kHasEnd == TVKRMD_CTL_END << 19 &&
+                  f1::kConnectCtl7 == TVKRMD_CTL_BLANK_ZERO << 15);
+    static_assert(f2::kStandardMode == TVKRMD_CTL_STANDARD >> 10 &&
+                  f2::kFormattedOption22 == TVKRMD_CTL_FORMATTED_OPTION_22 >> 8 &&
+                  f2::kFormattedOption23 == TVKRMD_CTL_FORMATTED_OPTION_23 >> 8 &&
+                  f2::kRelaxedTypes == TVKRMD_CTL_RELAXED_TYPES >> 8 &&
+                  f2::kReturnConversionErrors == TVKRMD_CTL_RETURN_CONVERSION_ERRORS >> 5);
+    static_assert(f3::kWideIntegers == TVKRMD_CTL_WIDE_INTEGERS >> 18 && f3::kNonzeroIsTrue == TVKRMD_CTL_NONZERO_TRUE >> 16);
+    constexpr uint32_t kFormattedCtl =
+        TVKRMD_CTL_FORMATTED_OPTION_22 | TVKRMD_CTL_FORMATTED_OPTION_23 | TVKRMD_CTL_RELAXED_TYPES;
+    lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull |
+                   ((ctl & (TVKRMD_CTL_IOSTAT | TVKRMD_CTL_END)) << 19) | ((ctl & TVKRMD_CTL_BLANK_ZERO) << 15);
+    lub->flags2 |= ((ctl & TVKRMD_CTL_STANDARD) >> 10) | ((ctl & kFormattedCtl) >> 8) |
+                   ((ctl & TVKRMD_CTL_RETURN_CONVERSION_ERRORS) >> 5);
+    lub->flags3 |= ((ctl & TVKRMD_CTL_WIDE_INTEGERS) >> 18) | ((ctl & TVKRMD_CTL_NONZERO_TRUE) >> 16);
 }
 
 int32_t start(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args, const void *format,
@@ -53,7 +56,7 @@ int32_t start(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32
     Lub *lub = nullptr;
     const uint8_t code = output ? kStmtWrite : kStmtRead;
     if (status_t st = for_lub_acquire(kUnitInternal, &lub, sb, code)) {
-        if (!(ctl & bit(0))) for__signal_error(st, 2, kUnitInternal, output ? kWriteStartName : kReadStartName);
+        if (!(ctl & TVKRMD_CTL_IOSTAT)) for__signal_error(st, 2, kUnitInternal, output ? kWriteStartName : kReadStartName);
         return static_cast<int16_t>(fortran_number(st));
     }
     stmt_clear_work(lub);

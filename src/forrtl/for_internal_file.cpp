@@ -18,9 +18,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr status_t kEndOfFileDuringRead = severe(24);
-constexpr status_t kTooManyRecords = severe(27);
-
 InternalFile *file_of(Lub *lub) { return static_cast<InternalFile *>(lub->int_desc); }
 
 bool is_character_array(const IoItem &item) {
@@ -195,7 +192,7 @@ status_t get_record_buffer(InternalFile *f) {
     walk_start(&f->walk, f->file);
     if (f->record_count == 0) {
         point_at_record(lub, f);
-        return output ? kSuccess : kEndOfFileDuringRead;
+        return output ? kSuccess : kStatusEndOfFileDuringRead;
     }
     enter_record(lub, f);
     return kSuccess;
@@ -226,7 +223,7 @@ status_t for__internal_next_record(Lub *lub, bool output) {
     if (f->record_index < f->record_count) ++f->record_index;
     if (f->record_index >= f->record_count) {
         point_at_record(lub, f);
-        return output ? kTooManyRecords : kEndOfFileDuringRead;
+        return output ? kStatusTooManyRecords : kStatusEndOfFileDuringRead;
     }
     enter_record(lub, f);
     return kSuccess;

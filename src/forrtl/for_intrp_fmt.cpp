@@ -9,15 +9,12 @@
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/fmt_comp.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 
 namespace tvkrmd::rtl {
 
 namespace {
 
-constexpr status_t kSyntaxError = severe(62);
-constexpr status_t kOverflow = severe(66);
-constexpr status_t kVfeError = severe(68);
 constexpr int64_t kPositionMax = 0x7FFFFFFF;
 constexpr uint32_t kGrowStep = 512;
 constexpr int32_t kVfeLimit = 32767;
@@ -45,19 +42,18 @@ bool is_data_code(uint8_t code) {
     return (code >= fc::kA && code <= fc::kZ) || (code >= fc::kAw && code <= fc::kESwdEe);
 }
 
-constexpr uint64_t code_bit(uint8_t code) { return uint64_t{1} << code; }
 // The format start and end and the data edit descriptors: what the plain
 // interpreter runs.
 constexpr uint64_t kPlainCodes = [] {
-    uint64_t m = code_bit(fc::kFormatStart) | code_bit(fc::kFormatEnd);
-    for (uint8_t c = fc::kA; c <= fc::kZ; ++c) m |= code_bit(c);
-    for (uint8_t c = fc::kAw; c <= fc::kESwdEe; ++c) m |= code_bit(c);
+    uint64_t m = bit64(fc::kFormatStart) | bit64(fc::kFormatEnd);
+    for (uint8_t c = fc::kA; c <= fc::kZ; ++c) m |= bit64(c);
+    for (uint8_t c = fc::kAw; c <= fc::kESwdEe; ++c) m |= bit64(c);
     return m;
 }();
 // Data edit descriptors that carry no m: their minimum digits (d) are 1.
-constexpr uint64_t kMinimumOne = code_bit(fc::kI) | code_bit(fc::kL) | code_bit(fc::kO) | code_bit(fc::kZ) |
-                                 code_bit(fc::kIw) | code_bit(fc::kOw) | code_bit(fc::kZw) | code_bit(fc::kB) |
-                                 code_bit(fc::kBw);
+constexpr uint64_t kMinimumOne = bit64(fc::kI) | bit64(fc::kL) | bit64(fc::kO) | bit64(fc::kZ) |
+                                 bit64(fc::kIw) | bit64(fc::kOw) | bit64(fc::kZw) | bit64(fc::kB) |
+                                 bit64(fc::kBw);
 bool is_plain_code(uint8_t code) { return code < 64 && ((kPlainCodes >> code) & 1); }
 
 bool is_input(const Lub *lub) { return lub->stmt_code == kStmtRead || lub->stmt_code == kStmtCharRead; }
@@ -112,7 +108,7 @@ status_t evaluate_expressions(FmtState *fs, const uint8_t *el, uint8_t code, Ope
     if ((mask & vfe::kW) && code != fc::kP) bad |= out_of(op->w, 0, kVfeLimit);
     if (mask & vfe::kD) bad |= op->d < 0;
     if (mask & vfe::kE) bad |= out_of(op->e, 0, 255);
-    return bad ? kVfeError : kSuccess;
+    return bad ? kStatusFormatValueError : kSuccess;
 }
 
 // The element waits for the next call when this call has no items left:
@@ -152,10 +148,10 @@ status_t grow_to(Lub *lub, int64_t target) {
     int64_t pos = lub->rec_pos - lub->rec_buf;
     int64_t old_end = lub->rec_end - lub->rec_buf;
     int64_t want = target + 1 > old_end + kGrowStep ? target + 1 : old_end + kGrowStep;
-    if (want - pos > kPositionMax) return kOverflow;
-    if (for__grow_output(lub, static_cast<uint32_t>(want - pos)) != kSuccess) return kOverflow;
+    if (want - pos > kPositionMax) return kStatusOutputOverflowsRecord;
+    if (for__grow_output(lub, static_cast<uint32_t>(want - pos)) != kSuccess) return kStatusOutputOverflowsRecord;
     int64_t new_end = lub->rec_end - lub->rec_buf;
-    if (new_end <= target) return kOverflow;
+    if (new_end <= target) return kStatusOutputOverflowsRecord;
     std::memset(lub->rec_buf + old_end, ' ', static_cast<size_t>(new_end - old_end));
     return kSuccess;
 }
@@ -179,7 +175,7 @@ status_t move_to(FmtState *fs, int64_t target) {
     uint32_t *beyond = beyond_counter(fs);
     if (target > end && !is_input(lub) && output_may_grow(lub)) {
         // A record longer than 32-bit positions can address cannot be had.
-        if (target > kPositionMax) return kOverflow;
+        if (target > kPositionMax) return kStatusOutputOverflowsRecord;
         status_t s = grow_to(lub, target);
         if (s != kSuccess) return s;
         end = lub->rec_end - lub->rec_buf;
@@ -237,7 +233,7 @@ status_t start_format(FmtState *fs, uint8_t *el, uint32_t size) {
 }
 
 status_t start_group(FmtState *fs, uint8_t *el, uint32_t size, int32_t repeat) {
-    if (!fs->fmt_base || fs->level >= kFmtMaxDepth) return kSyntaxError;
+    if (!fs->fmt_base || fs->level >= kFmtMaxDepth) return kStatusFormatSyntaxError;
     uint32_t offset = static_cast<uint32_t>(el - fs->fmt_base);
     ++fs->level;
     if (fs->level == 1) fs->reversion = offset;
@@ -253,14 +249,14 @@ status_t execute(FmtState *fs, uint8_t *el, uint32_t *size, const Operands &op, 
     switch (fs->code) {
     case fc::kFormatStart: return start_format(fs, el, *size);
     case fc::kFormatEnd:
-        if (!fs->fmt_base) return kSyntaxError;
+        if (!fs->fmt_base) return kStatusFormatSyntaxError;
         fs->level = 0;
         fs->pc = fs->fmt_base + fs->reversion;
         *step = Step::kJumped;
         return kSuccess;
     case fc::kGroupStart: return start_group(fs, el, *size, op.repeat);
     case fc::kGroupEnd:
-        if (fs->level == 0) return kSyntaxError;
+        if (fs->level == 0) return kStatusFormatSyntaxError;
         if (fs->group_count[fs->level] > 1) {
             --fs->group_count[fs->level];
             fs->pc = fs->fmt_base + fs->group_body[fs->level];
@@ -286,7 +282,7 @@ status_t execute(FmtState *fs, uint8_t *el, uint32_t *size, const Operands &op, 
         *step = Step::kStop;
         return kSuccess;
     default:
-        if (!is_data_code(fs->code)) return kSyntaxError;
+        if (!is_data_code(fs->code)) return kStatusFormatSyntaxError;
         fs->flags |= fmt::kDataSeen;
         if ((kMinimumOne >> fs->code) & 1) fs->d = 1;
         *step = Step::kStop;
@@ -311,7 +307,7 @@ status_t for__intrp_fmt(FmtState *fs) {
         uint32_t size = load_operands(el, info.layout, &op);
         if (size == 0) {
             TVKRMD_INTERNAL_CHECK_FAILED();
-            return severe(8);
+            return kStatusInternalCheckFailure;
         }
         const bool has_expressions = info.layout >= kLayoutFull0 && info.layout <= kLayoutFull4 && el[1] != 0;
         if (has_expressions) {

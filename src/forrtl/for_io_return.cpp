@@ -7,7 +7,7 @@
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "platform/platform.hpp"
 #include "tvkrmd/alloc.h"
@@ -18,13 +18,6 @@ namespace {
 
 constexpr size_t kNameBufferSize = 260;
 constexpr char kUnknownName[] = "\"Unknown\"";
-
-constexpr status_t kOutputConversion = 0x8000003Fu;  // 63
-constexpr status_t kEndOfFileDuringRead = 0xC0000018u;  // 24
-constexpr status_t kTooManyRecords = 0xC000001Bu;  // 27
-constexpr status_t kEndOfFileEncountered = 0xC0000265u;  // 613
-constexpr status_t kEndOfRecordDuringRead = 0xC000010Cu;  // 268
-constexpr status_t kEndOfRecordEncountered = 0xC00002F6u;  // 758
 
 constexpr int32_t kResultEnd = -1;
 constexpr int32_t kResultEor = -2;
@@ -45,7 +38,7 @@ void store_last_error(status_t iostat_status, uint32_t os_error, int32_t unit) {
     ThreadBlock *block = nullptr;
     status_t st = thread_block(&block);
     if (st != kSuccess || block == nullptr) {
-        for__signal_error(st != kSuccess ? st : severe(41), 0);
+        for__signal_error(st != kSuccess ? st : kStatusNoMemory, 0);
         return;
     }
     const uint32_t record[5] = {iostat_status, os_error, 0, uint32_t(unit), 0};
@@ -64,8 +57,8 @@ void copy_name(const Lub *lub, char *out) {
     out[n] = '\0';
 }
 
-bool is_end_of_file(status_t s) { return s == kEndOfFileDuringRead || s == kEndOfFileEncountered; }
-bool is_end_of_record(status_t s) { return s == kEndOfRecordDuringRead || s == kEndOfRecordEncountered; }
+bool is_end_of_file(status_t s) { return s == kStatusEndOfFileDuringRead || s == kStatusEndOfFileEncountered; }
+bool is_end_of_record(status_t s) { return s == kStatusEndOfRecordDuringRead || s == kStatusEndOfRecordEncountered; }
 
 int32_t returned_value(status_t status, status_t iostat_status) {
     if (is_end_of_file(status)) return kResultEnd;
@@ -138,7 +131,7 @@ int32_t for__io_return(int disposition, status_t status, status_t iostat_status,
     copy_name(lub, name);
     int32_t unit = lub->unit_number;
 
-    if ((lub->flags1 & f1::kFormatted) != 0 && status != kOutputConversion && lub->console != nullptr) {
+    if ((lub->flags1 & f1::kFormatted) != 0 && status != kStatusOutputConversion && lub->console != nullptr) {
         lub->console->deferred = 0;
         lub->console->input_pending = 0;
     }
@@ -147,10 +140,10 @@ int32_t for__io_return(int disposition, status_t status, status_t iostat_status,
     bool report = false;
     int32_t result;
     if ((lub->flags1 & f1::kHasIostatOrErr) != 0 ||
-        (status == kOutputConversion && (lub->flags2 & f2::kReturnConversionErrors) != 0)) {
+        (status == kStatusOutputConversion && (lub->flags2 & f2::kReturnConversionErrors) != 0)) {
         lub->os_error = 0;
         result = returned_value(status, iostat_status);
-    } else if ((lub->flags1 & f1::kHasEnd) != 0 && (is_end_of_file(status) || status == kTooManyRecords)) {
+    } else if ((lub->flags1 & f1::kHasEnd) != 0 && (is_end_of_file(status) || status == kStatusTooManyRecords)) {
         lub->os_error = 0;
         result = kResultEnd;
     } else if ((lub->flags2 & f2::kHasEor) != 0 && is_end_of_record(status)) {

@@ -7,6 +7,7 @@
 
 #include "cvt/cvt_ieee.hpp"
 #include "cvt/cvt_integer.hpp"
+#include "cvt/cvt_swar.hpp"
 #include "forrtl/data_types.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/list_input.hpp"
@@ -41,20 +42,6 @@ NumericForm form_of(const Value &value) {
     return value.form != kFormUnchecked ? value.form : numeric_form(value.text, value.length);
 }
 
-// Eight decimal digits at p as a number; false when one of them is not a
-// digit. The first digit is the lowest byte of the little-endian word.
-inline bool eight_digits(const char *p, uint64_t *out) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    const uint64_t ones = 0x0101010101010101u;
-    if (((w & (ones * 0xF0)) | (((w + ones * 0x06) & (ones * 0xF0)) >> 4)) != ones * 0x33) return false;
-    w -= ones * '0';
-    w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFu;
-    w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFu;
-    *out = (w * 10000 + (w >> 32)) & 0xFFFFFFFFu;
-    return true;
-}
-
 // Optional sign and 1 to 18 digits: the common integer token, whose value
 // always fits 64 bits.
 inline bool plain_integer(const char *text, int32_t length, bool allow_sign, int64_t *out) {
@@ -68,7 +55,7 @@ inline bool plain_integer(const char *text, int32_t length, bool allow_sign, int
     if (p == end || end - p > 18) return false;
     uint64_t magnitude = 0;
     for (uint64_t eight; end - p >= 8; p += 8) {
-        if (!eight_digits(p, &eight)) return false;
+        if (!cvt::swar::eight_digits(p, eight)) return false;
         magnitude = magnitude * 100000000u + eight;
     }
     for (; p < end; ++p) {
@@ -124,13 +111,13 @@ status_t integer_by_editing(const char *text, int32_t length, int32_t type, int3
         }
         if (rc != cvt::kCvtSuccess) {
             store_low_bytes(0, size, element);
-            return kConversionError;
+            return kStatusInputConversion;
         }
     }
     const Range range = integer_range(type);
     if (value < range.low || value > range.high) {
         store_low_bytes(0, size, element);
-        return kConversionError;
+        return kStatusInputConversion;
     }
     store_low_bytes(value, size, element);
     return kSuccess;
@@ -144,14 +131,14 @@ status_t number_into_integral(const Value &value, int32_t type, int32_t size, ch
         (value.has_integer || plain_integer(value.text, value.length, true, &plain))) {
         const Range range = integer_range(type);
         store_low_bytes(plain >= range.low && plain <= range.high ? plain : 0, size, element);
-        return plain >= range.low && plain <= range.high ? kSuccess : kConversionError;
+        return plain >= range.low && plain <= range.high ? kSuccess : kStatusInputConversion;
     }
     const NumericForm form = form_of(value);
-    if (form == kFormInvalid) return kSyntaxError;
+    if (form == kFormInvalid) return kStatusListSyntaxError;
     if (form == kFormInteger && is_integer_type(type))
         return integer_by_editing(value.text, value.length, type, size, element);
     double real = 0.0;
-    if (!read_double(value.text, value.length, &real)) return kConversionError;
+    if (!read_double(value.text, value.length, &real)) return kStatusInputConversion;
     store_truncated(real, size, element);
     return kSuccess;
 }
@@ -161,7 +148,7 @@ status_t logical_into_integral(const Value &value, int32_t size, char *element) 
     int32_t truth = 0;
     if (cvt::text_to_boolean(value.text, value.length, cvt::kBoolLetter, &truth) != cvt::kCvtSuccess) {
         store_low_bytes(0, size, element);
-        return kConversionError;
+        return kStatusInputConversion;
     }
     store_low_bytes(truth, size, element);
     return kSuccess;
@@ -174,10 +161,10 @@ status_t assign_integer(const Value &value, int32_t type, int32_t size, char *el
         // Logical constants go into the signed integers only.
         if (type_info(type).is_unsigned) {
             store_low_bytes(0, size, element);
-            return kConversionError;
+            return kStatusInputConversion;
         }
         return logical_into_integral(value, size, element);
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 
@@ -190,12 +177,12 @@ status_t assign_logical(const Value &value, int32_t type, int32_t size, char *el
         int32_t number = 0;
         if (cvt::text_to_integer32(value.text, value.length, cvt::kInBlanksNull, &number) != cvt::kCvtSuccess) {
             store_low_bytes(0, size, element);
-            return kConversionError;
+            return kStatusInputConversion;
         }
         store_low_bytes(number, size, element);
         return kSuccess;
     }
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 
@@ -213,14 +200,14 @@ status_t read_real(const char *text, int32_t length, FloatFormat format, char *e
         rc = cvt::ieee_t_read(text, length, 0, 0, kRealFlags, x, consumed);
         std::memcpy(element, &x, sizeof x);
     }
-    return rc == cvt::kReadOk ? kSuccess : kConversionError;
+    return rc == cvt::kReadOk ? kSuccess : kStatusInputConversion;
 }
 
 bool ieee_format(FloatFormat format) { return format == kFloatIeeeSingle || format == kFloatIeeeDouble; }
 
 status_t assign_real(const Value &value, int32_t type, char *element) {
     const FloatFormat format = type_info(type).format;
-    if (!ieee_format(format)) return kTypeMismatch;
+    if (!ieee_format(format)) return kStatusTypeMismatch;
     switch (kind_for_number(value)) {
     case kValueNumeric: {
         // A token that begins with a digit, sign or point and that the reader
@@ -236,14 +223,14 @@ status_t assign_real(const Value &value, int32_t type, char *element) {
                 return kSuccess;
             }
         }
-        if (form_of(value) == kFormInvalid) return kSyntaxError;
+        if (form_of(value) == kFormInvalid) return kStatusListSyntaxError;
         return read_real(value.text, value.length, format, element);
     }
     case kValueLogical: {
         // A logical constant gives 0.0 for false and -1.0 for true.
         int32_t truth = 0;
         if (cvt::text_to_boolean(value.text, value.length, cvt::kBoolLetter, &truth) != cvt::kCvtSuccess)
-            return kConversionError;
+            return kStatusInputConversion;
         if (format == kFloatIeeeSingle) {
             const float x = truth ? -1.0f : 0.0f;
             std::memcpy(element, &x, sizeof x);
@@ -253,14 +240,14 @@ status_t assign_real(const Value &value, int32_t type, char *element) {
         }
         return kSuccess;
     }
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 
 status_t assign_complex(const Value &value, int32_t type, int32_t part_size, char *element) {
     const FloatFormat format = type_info(type).format;
-    if (!ieee_format(format)) return kTypeMismatch;
-    if (value.kind != kValueComplex) return kConversionError;
+    if (!ieee_format(format)) return kStatusTypeMismatch;
+    if (value.kind != kValueComplex) return kStatusInputConversion;
     if (status_t st = read_real(value.text, value.real_length, format, element)) return st;
     return read_real(value.text + value.real_length, value.length - value.real_length, format, element + part_size);
 }
@@ -272,8 +259,8 @@ status_t assign_character(const Value &value, int32_t item_length, char *element
     case kValueNumeric:
     case kValueLogical:
         if (standard) break;  // scanned for another item of a repeat count
-        return kSyntaxError;
-    default: return kSyntaxError;
+        return kStatusListSyntaxError;
+    default: return kStatusListSyntaxError;
     }
     const int32_t n = value.length < item_length ? value.length : item_length;
     std::memcpy(element, value.text, static_cast<size_t>(n));
@@ -303,7 +290,7 @@ status_t assign_value(const Value &value, const IoItem &item, char *element, boo
     case kFamilyReal: return assign_real(value, type, element);
     case kFamilyComplex: return assign_complex(value, type, item.elem_length, element);
     case kFamilyCharacter: return assign_character(value, item.elem_length, element, standard);
-    default: return kConversionError;
+    default: return kStatusInputConversion;
     }
 }
 

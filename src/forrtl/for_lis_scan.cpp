@@ -13,10 +13,11 @@
 #include <cstring>
 
 #include "cvt/cvt_ieee.hpp"
+#include "cvt/cvt_swar.hpp"
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
 #include "forrtl/list_plain.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "tvkrmd/cvt_ieee.h"
@@ -75,41 +76,42 @@ inline char *scan_token(char *p, const char *end, NumericForm *form) {
 
 // ---- state in the work block ------------------------------------------------
 //
-// family_a[0] scratch buffer, family_a[1] text of the repeated value,
-// family_a[2] repeat uses left, family_b[0] its length, family_b[1] its real
-// part length; flags bits 0-2 its kind, bits 4-6 its numeric form, bit 3 a
-// separator is owed.
+// ListInputWork: the scratch buffer and the repeated value; flags bits 0-2
+// the repeated value's kind, bits 4-6 its numeric form, bit 3 a separator
+// is owed.
 
 constexpr uint32_t kKindMask = 0x7;
 constexpr unsigned kFormShift = 4;
 constexpr uint32_t kFormMask = 0x7u << kFormShift;
 
-char *scratch_of(const StmtWork *work) { return reinterpret_cast<char *>(work->family_a[0]); }
+char *scratch_of(const StmtWork *work) { return work->family.list_input.scratch; }
 
 status_t ensure_scratch(StmtWork *work, char **out) {
     char *buffer = scratch_of(work);
     if (!buffer) {
         if (status_t st = get_vm(kScratchSize, &buffer)) return st;
-        work->family_a[0] = reinterpret_cast<uintptr_t>(buffer);
+        work->family.list_input.scratch = buffer;
     }
     *out = buffer;
     return kSuccess;
 }
 
 void save_repeat(StmtWork *work, const Value &value, uint32_t uses_left) {
-    work->family_a[1] = reinterpret_cast<uintptr_t>(value.text);
-    work->family_a[2] = uses_left;
-    work->family_b[0] = static_cast<uint32_t>(value.length);
-    work->family_b[1] = static_cast<uint32_t>(value.real_length);
+    ListInputWork &words = work->family.list_input;
+    words.repeat_text = value.text;
+    words.repeat_left = uses_left;
+    words.repeat_length = value.length;
+    words.repeat_real_length = value.real_length;
     work->flags = (work->flags & ~(kKindMask | kFormMask)) | value.kind | (value.form << kFormShift);
 }
 
 void load_repeat(const StmtWork *work, Value *value) {
     value->kind = static_cast<ValueKind>(work->flags & kKindMask);
     value->form = static_cast<NumericForm>((work->flags & kFormMask) >> kFormShift);
-    value->text = reinterpret_cast<const char *>(work->family_a[1]);
-    value->length = static_cast<int32_t>(work->family_b[0]);
-    value->real_length = static_cast<int32_t>(work->family_b[1]);
+    const ListInputWork &words = work->family.list_input;
+    value->text = words.repeat_text;
+    value->length = words.repeat_length;
+    value->real_length = words.repeat_real_length;
     value->has_integer = false;
     value->has_real = false;
 }
@@ -158,7 +160,7 @@ struct Copy {
     int32_t length = 0;
 
     status_t append(StmtWork *work, const char *from, ptrdiff_t count) {
-        if (count > kMaxValueLength - length) return kSyntaxError;
+        if (count > kMaxValueLength - length) return kStatusListSyntaxError;
         if (!buffer) {
             if (status_t st = ensure_scratch(work, &buffer)) return st;
         }
@@ -192,11 +194,11 @@ status_t scan_quoted(Scan &s, Value *value) {
                 if (status_t st = copy.append(s.work, piece, close - piece)) return st;
                 *value = {kValueQuoted, kFormUnchecked, copy.buffer, copy.length, 0};
             } else {
-                if (close - piece > kMaxValueLength) return kSyntaxError;
+                if (close - piece > kMaxValueLength) return kStatusListSyntaxError;
                 *value = {kValueQuoted, kFormUnchecked, piece, static_cast<int32_t>(close - piece), 0};
             }
             s.p = close + 1;
-            if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kSyntaxError;
+            if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kStatusListSyntaxError;
             s.owe_separator();
             return kSuccess;
         }
@@ -213,7 +215,7 @@ status_t scan_complex_part(Scan &s, Copy &copy) {
     char *start = s.p;
     NumericForm form;
     char *stop = scan_token(start, s.end, &form);
-    if (form == kFormInvalid) return kSyntaxError;
+    if (form == kFormInvalid) return kStatusListSyntaxError;
     if (status_t st = copy.append(s.work, start, stop - start)) return st;
     s.p = stop;
     return kSuccess;
@@ -221,7 +223,7 @@ status_t scan_complex_part(Scan &s, Copy &copy) {
 
 status_t expect(Scan &s, char c) {
     if (status_t st = s.skip_to_character()) return st;
-    if (*s.p != c) return kSyntaxError;
+    if (*s.p != c) return kStatusListSyntaxError;
     ++s.p;
     return kSuccess;
 }
@@ -235,7 +237,7 @@ status_t scan_complex(Scan &s, Value *value) {
     if (status_t st = expect(s, ',')) return st;
     if (status_t st = scan_complex_part(s, copy)) return st;
     if (status_t st = expect(s, ')')) return st;
-    if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kSyntaxError;
+    if (s.p < s.end && (class_of(*s.p) & kFollows) == 0) return kStatusListSyntaxError;
     *value = {kValueComplex, kFormReal, copy.buffer, copy.length, real_length};
     s.owe_separator();
     return kSuccess;
@@ -245,14 +247,14 @@ status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat);
 
 // "r*value" or "r*" (r null values); digits is the text before the '*'.
 status_t scan_repeat(Scan &s, ItemWants wants, const char *digits, char *star, Value *value) {
-    if (digits == star) return kSyntaxError;
+    if (digits == star) return kStatusListSyntaxError;
     uint64_t count = 0;
     for (const char *d = digits; d < star; ++d) {
-        if ((class_of(*d) & kDigit) == 0) return kSyntaxError;
+        if ((class_of(*d) & kDigit) == 0) return kStatusListSyntaxError;
         count = count * 10 + static_cast<uint64_t>(*d - '0');
-        if (count > 0x7FFFFFFFu) return kConversionError;
+        if (count > 0x7FFFFFFFu) return kStatusInputConversion;
     }
-    if (count == 0) return kSyntaxError;
+    if (count == 0) return kStatusListSyntaxError;
     s.p = star + 1;
     if (s.p == s.end || (class_of(*s.p) & kFollows)) {
         // r null values; a comma right after them is their separator.
@@ -276,21 +278,10 @@ inline bool scan_integer(Scan &s, Value *value) {
     if (*p == '-' || *p == '+') ++p;
     char *digits = p;
     uint64_t magnitude = 0;
-    if (s.end - p >= 8) {
-        // The leading digits of the next eight bytes at once: in x a digit
-        // byte holds its value; the first byte that does not is the first
-        // nonzero byte of not_digit (a carry only reaches later bytes).
-        const uint64_t x = load8(p) ^ (kOnes * '0');
-        const uint64_t not_digit = (x | (x + kOnes * 6)) & (kOnes * 0xF0);
-        const unsigned n = not_digit ? first_byte(not_digit) : 8;
-        if (n > 0) {
-            // Shifted up, the digits end at the top byte and zero digits lead.
-            uint64_t v = x << (8 * (8 - n));
-            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-            magnitude = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-            p += n;
-        }
+    if (s.end - p >= 8) {  // the leading digits of the next eight bytes at once
+        unsigned n;
+        magnitude = cvt::swar::leading_digits(load8(p), n);
+        p += n;
     }
     for (; p < s.end; ++p) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
@@ -345,12 +336,12 @@ status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat) {
             char *d = start;
             while (d < s.end && (class_of(*d) & kDigit)) ++d;
             if (d < s.end && *d == '*') {
-                if (after_repeat) return kSyntaxError;
+                if (after_repeat) return kStatusListSyntaxError;
                 return scan_repeat(s, wants, start, d, value);
             }
         }
         char *stop = scan_to(start, s.end, kEndsString);
-        if (stop == start || stop - start > kMaxValueLength) return kSyntaxError;
+        if (stop == start || stop - start > kMaxValueLength) return kStatusListSyntaxError;
         *value = {kValueUndelimited, kFormUnchecked, start, static_cast<int32_t>(stop - start), 0};
         s.p = stop;
         s.owe_separator();
@@ -361,10 +352,11 @@ status_t scan_form(Scan &s, ItemWants wants, Value *value, bool after_repeat) {
     // forms are checked on the way by the conversions themselves.
     char *stop = scan_to(start, s.end, kEndsToken);
     if (stop < s.end && *stop == '*') {
-        if (after_repeat) return kSyntaxError;
+        if (after_repeat) return kStatusListSyntaxError;
         return scan_repeat(s, wants, start, stop, value);
     }
-    if (stop == start || (stop < s.end && *stop == ')') || stop - start > kMaxValueLength) return kSyntaxError;
+    if (stop == start || (stop < s.end && *stop == ')') || stop - start > kMaxValueLength)
+        return kStatusListSyntaxError;
     const auto length = static_cast<int32_t>(stop - start);
     if (looks_logical(start, length)) *value = {kValueLogical, kFormUnchecked, start, length, 0};
     else *value = {kValueNumeric, kFormUnchecked, start, length, 0};
@@ -411,7 +403,7 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
 }  // namespace
 
 status_t read_plain_real8(Lub *lub, StmtWork *work, char *element) {
-    if (work->family_a[2] != 0) return kNotPlain;
+    if (work->family.list_input.repeat_left != 0) return kNotPlain;
     const char *end = lub->rec_end;
     char *p = value_start_in_record(lub->rec_pos, end, work->flags);
     if (!p) return kNotPlain;
@@ -447,8 +439,8 @@ NumericForm numeric_form(const char *text, int32_t length) {
 void scan_start(StmtWork *work) { work->flags |= kWorkRecordFresh; }
 
 status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value) {
-    if (work->family_a[2] > 0) {
-        --work->family_a[2];
+    if (work->family.list_input.repeat_left > 0) {
+        --work->family.list_input.repeat_left;
         load_repeat(work, value);
         return kSuccess;
     }
@@ -461,7 +453,7 @@ status_t next_value(Lub *lub, StmtWork *work, ItemWants wants, Value *value) {
 void free_scratch(StmtWork *work) {
     if (char *buffer = scratch_of(work)) {
         for_deallocate(buffer);
-        work->family_a[0] = 0;
+        work->family.list_input.scratch = nullptr;
     }
 }
 

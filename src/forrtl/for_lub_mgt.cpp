@@ -25,8 +25,8 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/put.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 
@@ -34,10 +34,6 @@ namespace tvkrmd::rtl {
 namespace {
 
 constinit UnitSlot g_unit_slots[kUnitSlots]{};
-
-constexpr status_t kStatusInvalidUnit = severe(32);
-constexpr status_t kStatusRecursiveIo = severe(40);
-constexpr status_t kStatusInternal = severe(8);
 
 // The statement codes (bit n for code n) that leave a deferred record alone,
 // that write it unless it is the unit's own, and that write it. Any other
@@ -369,7 +365,7 @@ status_t release_internal() {
 status_t release_unit(int32_t unit, bool freeing) {
     if (unit < kUnitLowestValid) {
         TVKRMD_INTERNAL_CHECK_FAILED();
-        return kStatusInternal;
+        return kStatusInternalCheckFailure;
     }
     if (unit == kUnitInternal) return release_internal();
     return unit < kFirstHashedUnit ? release_direct(unit, freeing) : release_hashed(unit, freeing);
@@ -492,7 +488,7 @@ namespace {
 [[gnu::noinline]] status_t acquire_external(int32_t unit, Lub **lub_out, uintptr_t *stmt_block,
                                             uint8_t stmt_code) {
     ensure_lock_tables();
-    if (unit < kUnitLowestValid) return kStatusInvalidUnit;
+    if (unit < kUnitLowestValid) return kStatusInvalidUnitNumber;
     Lub *lub = nullptr;
     bool existed = false;
     status_t st = unit < kFirstHashedUnit ? acquire_direct(unit, false, &lub, &existed)
@@ -620,15 +616,7 @@ namespace {
         shared->deferred = 0;
         return kSuccess;
     }
-    if ((owner->flags2 & f2::kPromptFixup) && owner->carriage == kCarriageFortran) {
-        // The carriage-control character follows the 5-byte control area.
-        char &control = owner->rec_buf[5];
-        if (control == ' ')
-            control = '$';
-        else if (control == '+')
-            control = '\0';
-        owner->flags2 &= ~f2::kPromptFixup;
-    }
+    for__prompt_fixup(owner);
     // The mark stays set during the write: the record layer writes a
     // deferred terminal record without its line end.
     status_t st = for__put_record(owner);
@@ -648,7 +636,7 @@ status_t for_lub_flush_pending(Lub *lub, uint8_t stmt_code) {
     const uint64_t bit = code_bit(stmt_code);
     if (!(bit & (kFlushNothing | kFlushUnlessOwn | kFlushWrite))) {
         TVKRMD_INTERNAL_CHECK_FAILED();
-        return kStatusInternal;
+        return kStatusInternalCheckFailure;
     }
     SharedFile *shared = lub->console;
     if (!(lub->flags1 & f1::kFormatted) || !shared || !shared->deferred) return kSuccess;

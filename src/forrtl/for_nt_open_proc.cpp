@@ -11,9 +11,9 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_interp.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/termination.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
@@ -22,21 +22,7 @@
 namespace tvkrmd::rtl {
 namespace {
 
-using namespace open_status;
 namespace pf = platform;
-
-constexpr uint32_t bit(int n) { return 1u << n; }
-
-// OPEN attributes in flags1 / flags2 beyond those named in lub.hpp.
-constexpr uint32_t kShared = bit(2);
-constexpr uint32_t kOpenedExisting = bit(3);
-constexpr uint32_t kScratch = bit(4);
-constexpr uint32_t kDeleteAtClose = bit(5);
-constexpr uint32_t kPrintAtClose = bit(6);
-constexpr uint32_t kSubmitAtClose = bit(7);
-constexpr uint32_t kAppend = bit(10);
-constexpr uint32_t kSequential = bit(11);
-constexpr uint32_t kReadOnlyDecided = bit(22);  // flags2
 
 volatile int32_t g_unit_connected = 0;
 
@@ -48,10 +34,10 @@ struct Core {
     ResolvedName name;
 };
 
-// The number of a keyword value error: its own in compatibility mode, 48
-// otherwise.
-status_t bad_value(const Core &c, uint32_t compat_number) {
-    return c.compat ? severe(compat_number) : kInvalidArgument;
+// The status of a keyword value error: its own in compatibility mode,
+// invalid argument otherwise.
+status_t bad_value(const Core &c, status_t compat_status) {
+    return c.compat ? compat_status : kStatusInvalidArgument;
 }
 bool formatted(const Lub *lub) { return (lub->flags1 & f1::kFormatted) != 0; }
 bool unformatted(const Lub *lub) { return (lub->flags1 & f1::kUnformatted) != 0; }
@@ -80,12 +66,12 @@ status_t access_rights(Core &c) {
     if (c.r->readonly) {
         c.po.access = pf::kGenericRead;
         lub->flags1 |= f1::kReadOnly;
-        lub->flags2 |= kReadOnlyDecided;
+        lub->flags2 |= f2::kReadAccessOnly;
     } else {
         c.po.access = pf::kGenericRead | pf::kGenericWrite;
     }
     const uint32_t values[2] = {c.r->action, c.r->mode};
-    const uint32_t errors[2] = {749, 571};
+    const status_t errors[2] = {kStatusIllegalAction, kStatusIllegalMode};
     for (int i = 0; i < 2; ++i) {
         switch (values[i]) {
         case 0: break;
@@ -95,12 +81,12 @@ status_t access_rights(Core &c) {
             c.po.fallback_allowed = false;
             break;
         case 2:
-            if (read_only(lub)) return kInconsistent;
+            if (read_only(lub)) return kStatusInconsistentOpenClose;
             c.po.access = pf::kGenericRead | pf::kGenericWrite;
             if (c.compat) c.po.fallback_allowed = false;
             break;
         case 3:
-            if (read_only(lub)) return kInconsistent;
+            if (read_only(lub)) return kStatusInconsistentOpenClose;
             lub->flags2 |= f2::kActionWrite;
             c.po.access = pf::kGenericWrite;
             c.po.fallback_allowed = false;
@@ -116,31 +102,31 @@ status_t access_and_status(Core &c) {
     Lub *lub = c.lub;
     switch (c.r->access) {
     case 0:
-    case 1: lub->flags1 |= kSequential; break;
+    case 1: lub->flags1 |= f1::kSequential; break;
     case 2: lub->flags1 |= f1::kDirect; break;
     case 3:
-        if (read_only(lub)) return kInconsistent;
-        lub->flags1 |= kAppend | kSequential;
+        if (read_only(lub)) return kStatusInconsistentOpenClose;
+        lub->flags1 |= f1::kAppend | f1::kSequential;
         break;
     case 4: lub->flags1 |= f1::kKeyed; break;
-    default: return bad_value(c, 572);
+    default: return bad_value(c, kStatusIllegalAccess);
     }
-    const bool append = (lub->flags1 & kAppend) != 0;
+    const bool append = (lub->flags1 & f1::kAppend) != 0;
     switch (c.r->status) {
     case 1:
         c.po.disposition = pf::kOpenExisting;
-        lub->flags1 |= kOpenedExisting;
+        lub->flags1 |= f1::kOpenedExisting;
         return kSuccess;
     case 2:
     case 3:
     case 5:
-        if (read_only(lub) || (append && !c.compat)) return kInconsistent;
+        if (read_only(lub) || (append && !c.compat)) return kStatusInconsistentOpenClose;
         if (c.r->status == 2) c.po.disposition = pf::kCreateNew;
         if (c.r->status == 5) c.po.disposition = pf::kOpenAlways;
         if (c.r->status == 3) {
             c.po.disposition = pf::kCreateAlways;
             c.po.attributes |= pf::kFlagDeleteOnClose | pf::kAttributeHidden;
-            lub->flags1 |= kScratch;
+            lub->flags1 |= f1::kScratch;
         }
         return kSuccess;
     case 0:
@@ -149,27 +135,27 @@ status_t access_and_status(Core &c) {
             c.po.disposition = pf::kOpenAlways;
         } else {
             c.po.disposition = pf::kOpenExisting;
-            lub->flags1 |= kOpenedExisting;
+            lub->flags1 |= f1::kOpenedExisting;
         }
         return kSuccess;
-    default: return bad_value(c, 570);
+    default: return bad_value(c, kStatusIllegalStatus);
     }
 }
 
 // Step 8: DISPOSE.
 status_t dispose(Core &c) {
     Lub *lub = c.lub;
-    const bool scratch = (lub->flags1 & kScratch) != 0;
+    const bool scratch = (lub->flags1 & f1::kScratch) != 0;
     uint32_t d = c.r->dispose;
     if (d == 0) return kSuccess;
-    if (d > 6) return kInvalidArgument;
-    if (d != 2 && scratch) return kInconsistent;
+    if (d > 6) return kStatusInvalidArgument;
+    if (d != 2 && scratch) return kStatusInconsistentOpenClose;
     if (d == 2 || d == 5 || d == 6) {
-        if (read_only(lub)) return kInconsistent;
-        lub->flags1 |= kDeleteAtClose;
+        if (read_only(lub)) return kStatusInconsistentOpenClose;
+        lub->flags1 |= f1::kDeleteAtClose;
     }
-    if (d == 3 || d == 5) lub->flags1 |= kPrintAtClose;
-    if (d == 4 || d == 6) lub->flags1 |= kSubmitAtClose;
+    if (d == 3 || d == 5) lub->flags1 |= f1::kPrintAtClose;
+    if (d == 4 || d == 6) lub->flags1 |= f1::kSubmitAtClose;
     return kSuccess;
 }
 
@@ -181,14 +167,14 @@ status_t form(Core &c) {
     switch (f) {
     case 1: lub->flags1 |= f1::kFormatted; break;
     case 2:
-        if (lub->flags3 & bit(13))
+        if (lub->flags3 & f3::kBlockedDefault)
             lub->flags2 |= f2::kBlocked;
         else
             lub->flags1 |= f1::kUnformatted;
         break;
     case 3:
     case 4: lub->flags2 |= f2::kBinary; break;
-    default: return bad_value(c, 574);
+    default: return bad_value(c, kStatusIllegalForm);
     }
     return kSuccess;
 }
@@ -197,8 +183,8 @@ status_t form(Core &c) {
 status_t record_shape(Core &c) {
     Lub *lub = c.lub;
     const uint32_t rt = c.r->recordtype;
-    if (rt > 7) return kInvalidArgument;
-    if ((rt == 3 || rt == 4) && (formatted(lub) || direct(lub) || keyed(lub))) return kInconsistent;
+    if (rt > 7) return kStatusInvalidArgument;
+    if ((rt == 3 || rt == 4) && (formatted(lub) || direct(lub) || keyed(lub))) return kStatusInconsistentOpenClose;
     lub->rec_type = uint8_t(rt == kRecVariable ? uint32_t(kRecVariableDefault) : rt);
 
     switch (c.r->carriagecontrol) {
@@ -212,22 +198,22 @@ status_t record_shape(Core &c) {
     case 1:
     case 2:
     case 3: lub->carriage = uint8_t(c.r->carriagecontrol); break;
-    default: return bad_value(c, 754);
+    default: return bad_value(c, kStatusIllegalCarriageControl);
     }
 
     uint32_t org = c.r->organization;
     switch (org) {
     case 0: org = keyed(lub) ? 3 : 1; break;
     case 1:
-        if ((direct(lub) && lub->rec_type != kRecFixed) || keyed(lub)) return kInconsistent;
+        if ((direct(lub) && lub->rec_type != kRecFixed) || keyed(lub)) return kStatusInconsistentOpenClose;
         break;
     case 2:
-        if (keyed(lub)) return kInconsistent;
+        if (keyed(lub)) return kStatusInconsistentOpenClose;
         break;
     case 3:
-        if ((lub->flags1 & kAppend) || direct(lub)) return kInconsistent;
+        if ((lub->flags1 & f1::kAppend) || direct(lub)) return kStatusInconsistentOpenClose;
         break;
-    default: return kInvalidArgument;
+    default: return kStatusInvalidArgument;
     }
     lub->organization = uint8_t(org);
     if (org == 2 || direct(lub)) c.po.attributes |= pf::kFlagRandomAccess;
@@ -248,11 +234,11 @@ status_t record_type(Core &c) {
         else
             lub->rec_type = lub->carriage == kCarriageNone ? kRecStream : kRecStreamLf;
     }
-    if (fixed_organization && lub->rec_type != kRecFixed) return kInconsistent;
-    if ((lub->flags2 & f2::kBlocked) && (lub->flags1 & kSequential) && lub->rec_type != kRecStream)
-        return kInconsistent;
+    if (fixed_organization && lub->rec_type != kRecFixed) return kStatusInconsistentOpenClose;
+    if ((lub->flags2 & f2::kBlocked) && (lub->flags1 & f1::kSequential) && lub->rec_type != kRecStream)
+        return kStatusInconsistentOpenClose;
     if (lub->rec_type == kRecVariableDefault && lub->carriage != 0 && lub->carriage != kCarriageNone)
-        return kInconsistent;
+        return kStatusInconsistentOpenClose;
     return kSuccess;
 }
 
@@ -261,7 +247,7 @@ status_t sharing_and_blank(Core &c) {
     Lub *lub = c.lub;
     c.po.share = pf::kShareRead;
     if (c.r->shared || c.compat) {
-        lub->flags1 |= kShared;
+        lub->flags1 |= f1::kShared;
         c.po.share = pf::kShareRead | pf::kShareWrite;
     }
     switch (c.r->blank) {
@@ -273,7 +259,7 @@ status_t sharing_and_blank(Core &c) {
         break;
     case 1: break;
     case 2: lub->flags1 |= f1::kBlankNull; break;
-    default: return bad_value(c, 573);
+    default: return bad_value(c, kStatusIllegalBlank);
     }
     return kSuccess;
 }
@@ -282,7 +268,8 @@ status_t sharing_and_blank(Core &c) {
 status_t record_length(Core &c) {
     Lub *lub = c.lub;
     if (c.r->recl == 0) {
-        if (lub->rec_type == kRecFixed || direct(lub)) return c.compat ? severe(577) : kRecordLength;
+        if (lub->rec_type == kRecFixed || direct(lub))
+            return c.compat ? kStatusIllegalRecordNumber : kStatusInconsistentRecordLength;
         lub->flags1 |= f1::kDefaultRecl;
         if (binary(lub)) {
             lub->recl_bytes = 1024;
@@ -299,7 +286,7 @@ status_t record_length(Core &c) {
         }
         return kSuccess;
     }
-    if (c.r->recl < 1) return c.compat ? severe(581) : kRecordLength;
+    if (c.r->recl < 1) return c.compat ? kStatusIllegalRecl : kStatusInconsistentRecordLength;
     lub->define_recl = uint32_t(c.r->recl);
     uint64_t bytes = uint64_t(c.r->recl);
     if (unformatted(lub) && !(lub->flags1 & f1::kDefineFile) && !c.r->recl_in_bytes) bytes *= 4;
@@ -315,7 +302,7 @@ status_t record_length(Core &c) {
     }
     // The capacity grows by a few bytes more below; a length that would not
     // fit 31 bits cannot be a record of this library.
-    if (bytes > 0x7FFF0000u) return c.compat ? severe(581) : kRecordLength;
+    if (bytes > 0x7FFF0000u) return c.compat ? kStatusIllegalRecl : kStatusInconsistentRecordLength;
     lub->recl_bytes = uint32_t(bytes);
     return kSuccess;
 }
@@ -329,35 +316,35 @@ status_t attributes(Core &c) {
         lub->assoc_type = uint8_t(r.assoc_type);
     }
     lub->max_records = r.maxrec;
-    if (r.delim != 0 && !formatted(lub)) return c.compat ? severe(750) : kInconsistent;
+    if (r.delim != 0 && !formatted(lub)) return c.compat ? kStatusDelimUnformatted : kStatusInconsistentOpenClose;
     switch (r.delim) {
     case 0:
     case 2: lub->delim_char = 0; break;
     case 1: lub->delim_char = '\''; break;
     case 3: lub->delim_char = '"'; break;
-    default: return bad_value(c, 751);
+    default: return bad_value(c, kStatusIllegalDelim);
     }
-    if (r.pad != 0 && !formatted(lub)) return c.compat ? severe(752) : kInconsistent;
+    if (r.pad != 0 && !formatted(lub)) return c.compat ? kStatusPadUnformatted : kStatusInconsistentOpenClose;
     switch (r.pad) {
     case 1: lub->flags2 &= ~f2::kPadRecords; break;
     case 0:
     case 2:
         lub->flags2 = (lub->flags2 & ~f2::kPadRecords) | ((lub->flags2 & f2::kStandardMode) ? f2::kPadRecords : 0);
         break;
-    default: return bad_value(c, 753);
+    default: return bad_value(c, kStatusIllegalPad);
     }
     if (r.position != 0) {
-        if (r.position > 3) return bad_value(c, 748);
-        if (direct(lub) || keyed(lub)) return kInconsistent;
+        if (r.position > 3) return bad_value(c, kStatusIllegalPosition);
+        if (direct(lub) || keyed(lub)) return kStatusInconsistentOpenClose;
     }
     switch (r.share) {
     case 0:
     case 1:
-    case 2: lub->flags3 |= bit(0); break;
-    case 3: c.po.share &= ~pf::kShareRead; lub->flags3 |= bit(1); break;
-    case 4: c.po.share = 0; lub->flags1 &= ~kShared; lub->flags3 |= bit(2); break;
-    case 5: c.po.share &= ~pf::kShareWrite; lub->flags1 &= ~kShared; lub->flags3 |= bit(3); break;
-    default: return bad_value(c, 575);
+    case 2: lub->flags3 |= f3::kShareDenyNone; break;
+    case 3: c.po.share &= ~pf::kShareRead; lub->flags3 |= f3::kShareDenyRead; break;
+    case 4: c.po.share = 0; lub->flags1 &= ~f1::kShared; lub->flags3 |= f3::kShareDenyReadWrite; break;
+    case 5: c.po.share &= ~pf::kShareWrite; lub->flags1 &= ~f1::kShared; lub->flags3 |= f3::kShareDenyWrite; break;
+    default: return bad_value(c, kStatusIllegalShare);
     }
     return kSuccess;
 }
@@ -390,8 +377,8 @@ bool name_is(const ResolvedName &n, const char *text) {
 // Steps 25 to 29: window keywords, the console and device names.
 status_t devices(Core &c) {
     Lub *lub = c.lub;
-    if (c.r->iofocus_given) return severe(562);
-    if (c.r->title != nullptr) return severe(564);
+    if (c.r->iofocus_given) return kStatusIofocusIllegal;
+    if (c.r->title != nullptr) return kStatusTitleIllegal;
     if (name_is(c.name, "USER")) {
         std::memcpy(c.name.name, "CON", 4);
         c.name.length = 3;
@@ -408,9 +395,9 @@ status_t devices(Core &c) {
     if (code != -1) {
         if (lub->file_kind == 3) lub->file_kind = 1;
         if (c.compat) {
-            if (lub->file_kind != 1 && lub->file_kind != 5) return severe(553);
+            if (lub->file_kind != 1 && lub->file_kind != 5) return kStatusTerminalIoInconsistent;
             c.po.disposition = pf::kOpenExisting;
-            lub->flags1 |= kOpenedExisting;
+            lub->flags1 |= f1::kOpenedExisting;
         }
     }
     if (code == -6) c.name.device_code = 1;
@@ -472,7 +459,7 @@ status_t buffers(Core &c) {
         block = (block + 511) / 512 * 512;
     uint64_t size = block * count;
     if (size < lub->recl_bytes) size = lub->recl_bytes;
-    if (size > 0x7FFFFFFFu || block > 0xFFFFFFFFu) return kNoMemory;
+    if (size > 0x7FFFFFFFu || block > 0xFFFFFFFFu) return kStatusNoMemory;
     lub->blocksize = uint32_t(block);
     lub->buf_size = uint32_t(size);
 
@@ -542,10 +529,10 @@ status_t connect(Core &c) {
         if (st == kSuccess) st = for_lub_flush_pending(lub, kStmtOpen);
         if (st != kSuccess) return st;
     }
-    if (direct(lub) && !(lub->flags1 & f1::kSeekable)) return kOrganization;
+    if (direct(lub) && !(lub->flags1 & f1::kSeekable)) return kStatusInconsistentOrganization;
     st = for__open_position(lub, *c.r, by_name);
     if (st != kSuccess) return st;
-    if ((lub->flags1 & f1::kSeekable) && !(lub->flags1 & kAppend) && !(direct(lub) && c.compat))
+    if ((lub->flags1 & f1::kSeekable) && !(lub->flags1 & f1::kAppend) && !(direct(lub) && c.compat))
         lub->flags1 |= f1::kTruncateAfterWrite;
     return kSuccess;
 }
@@ -596,7 +583,7 @@ status_t for__nt_open_proc(OpenRequest *request, Lub *lub) {
     if (lub->file_kind == 7 && c.name.create != 0) {
         int64_t position = -1;
         if (pf::set_file_pointer(lub->os_handle, 0, pf::SeekFrom::Current, &position) && position == 0)
-            lub->flags3 |= bit(5);
+            lub->flags3 |= f3::kBlockedAtStart;
     }
     lub->flags1 |= f1::kConnected;
     pf::interlocked_exchange(&g_unit_connected, 1);

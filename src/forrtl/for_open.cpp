@@ -6,7 +6,7 @@
 #include "forrtl/close.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "platform/platform.hpp"
@@ -15,10 +15,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-using namespace open_status;
-
-constexpr uint32_t bit(int n) { return 1u << n; }
-constexpr int32_t kTypeCharacter = 56;
 
 // ------------------------------------------------------ value tables --
 
@@ -169,7 +165,7 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
     case kw::kBuffercount: word = &r->buffercount; break;
     case 54: case 55: case 56: word = &r->reserved[keyword - kw::kReserved54]; break;
     case kw::kIofocus: word = &r->iofocus; r->iofocus_given = 1; break;
-    default: return kInvalidArgument;  // a code in 2..70 that no keyword has
+    default: return kStatusInvalidArgument;  // a code in 2..70 that no keyword has
     }
     // A CHARACTER value for a keyword without a value table cannot come
     // from compiled code.
@@ -185,21 +181,21 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
 // Control-word bits of a statement that connects the unit become the
 // unit's; an already connected unit keeps those of its connection.
 void copy_control_word(Lub *lub, uint32_t ctl) {
-    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & bit(0)) ? f1::kHasIostatOrErr : 0);
+    lub->flags1 = (lub->flags1 & ~f1::kHasIostatOrErr) | ((ctl & TVKRMD_CTL_IOSTAT) ? f1::kHasIostatOrErr : 0);
     if (lub->flags1 & f1::kConnected) return;
     stmt_copy_connection_options(lub, ctl);
-    uint32_t code = (ctl >> 8) & 0xFFu;
+    uint32_t code = (ctl & TVKRMD_CTL_CONVERT_MASK) >> TVKRMD_CTL_CONVERT_SHIFT;
     bool coded = code >= 1 && code <= 254;
-    if (coded || (ctl & bit(16))) {
+    if (coded || (ctl & TVKRMD_CTL_BIG_ENDIAN)) {
         lub->flags2 |= f2::kConvert;
         lub->convert = coded ? uint8_t(code) : 0;
     }
-    if (ctl & bit(16)) lub->flags2 |= f2::kBigEndian;
+    if (ctl & TVKRMD_CTL_BIG_ENDIAN) lub->flags2 |= f2::kBigEndian;
 }
 
 void clear_statement_flags(Lub *lub) {
-    lub->flags1 &= ~(bit(16) | bit(19) | bit(20) | bit(21) | bit(25));
-    lub->flags2 &= ~(bit(5) | bit(9));
+    lub->flags1 &= ~f1::kStatementFlags;
+    lub->flags2 &= ~f2::kStatementFlags;
 }
 
 int32_t finish(Lub *lub, uintptr_t *sb) {
@@ -213,12 +209,13 @@ int32_t open_statement(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed c
     Lub *lub = nullptr;
     status_t st = for_lub_acquire(unit, &lub, sb, kStmtOpen);
     if (st != kSuccess) {
-        if ((ctl & bit(0)) == 0) for__signal_error(st, 2, unit, "unknown");
+        if ((ctl & TVKRMD_CTL_IOSTAT) == 0) for__signal_error(st, 2, unit, "unknown");
         return int32_t(int16_t(uint16_t(fortran_number(st))));
     }
     for (;;) {
         copy_control_word(lub, ctl);
-        if (lub->flags1 & f1::kDefineFile) return for__io_return(kIoRelease, kDuplicateSpec, kDuplicateSpec, lub);
+        if (lub->flags1 & f1::kDefineFile)
+            return for__io_return(kIoRelease, kStatusDuplicateFileSpec, kStatusDuplicateFileSpec, lub);
         OpenRequest request{};
         st = for__open_keywords(desc, args, &request);
         if (st != kSuccess) return for__io_return(kIoRelease, st, st, lub);
@@ -242,10 +239,10 @@ int32_t open_statement(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed c
 status_t request_file_kind(const OpenRequest &r, const Lub *lub, uint32_t *kind) {
     const bool compat = compat_mode(lub);
     uint32_t access = r.access == 0 ? 1 : r.access;
-    if (access > 4) return compat ? severe(572) : kInvalidArgument;
+    if (access > 4) return compat ? kStatusIllegalAccess : kStatusInvalidArgument;
     uint32_t form = r.form;
     if (form == 0) form = (access == 2 || access == 4) ? 2 : 1;
-    if (form > 4) return compat ? severe(574) : kInvalidArgument;
+    if (form > 4) return compat ? kStatusIllegalForm : kStatusInvalidArgument;
     static constexpr uint32_t kKinds[5][5] = {
         // access:  -, SEQUENTIAL, DIRECT, APPEND, KEYED
         {0, 0, 0, 0, 0},
@@ -255,7 +252,7 @@ status_t request_file_kind(const OpenRequest &r, const Lub *lub, uint32_t *kind)
         {0, 5, 4, 5, 10},   // BINARY (4)
     };
     uint32_t k = kKinds[form][access];
-    if (form == 2 && (access == 1 || access == 3) && (lub->flags3 & bit(13))) k = 7;
+    if (form == 2 && (access == 1 || access == 3) && (lub->flags3 & f3::kBlockedDefault)) k = 7;
     *kind = k;
     return kSuccess;
 }
@@ -295,14 +292,14 @@ status_t update_same_file(const OpenRequest &r, Lub *lub) {
     case 0: break;
     case 1: lub->flags1 &= ~f1::kBlankNull; break;
     case 2: lub->flags1 |= f1::kBlankNull; break;
-    default: return kInvalidArgument;
+    default: return kStatusInvalidArgument;
     }
     switch (r.delim) {
     case 0: break;
     case 1: lub->delim_char = '\''; break;
     case 2: lub->delim_char = 0; break;
     case 3: lub->delim_char = '"'; break;
-    default: return kInvalidArgument;
+    default: return kStatusInvalidArgument;
     }
     switch (r.pad) {
     case 0: break;
@@ -310,7 +307,7 @@ status_t update_same_file(const OpenRequest &r, Lub *lub) {
     case 2:
         lub->flags2 = (lub->flags2 & ~f2::kPadRecords) | ((lub->flags2 & f2::kStandardMode) ? f2::kPadRecords : 0);
         break;
-    default: return kInvalidArgument;
+    default: return kStatusInvalidArgument;
     }
     return kSuccess;
 }
@@ -334,7 +331,7 @@ status_t for__keyword_lookup(const char *text, uint32_t length, int32_t keyword,
             return kSuccess;
         }
     }
-    return kKeywordValue;
+    return kStatusKeywordValueError;
 }
 
 status_t for__open_keywords(const signed char *desc, const uint32_t *args, OpenRequest *request) {
@@ -345,7 +342,7 @@ status_t for__open_keywords(const signed char *desc, const uint32_t *args, OpenR
         status_t st = for__desc_item_kw(&cursor, &item, &keyword);
         if (st != kSuccess) return st;
         if (item.type_code == 1 || item.type_code == 2 || item.type_code == 63) return kSuccess;
-        if (keyword < 2 || keyword > 70) return kInvalidArgument;
+        if (keyword < 2 || keyword > 70) return kStatusInvalidArgument;
         st = store_keyword(item, keyword, request);
         if (st != kSuccess) return st;
     }
@@ -364,8 +361,8 @@ status_t for__open_reopen(OpenRequest *request, Lub *lub) {
     uint32_t kind = 0;
     st = request_file_kind(*request, lub, &kind);
     if (st != kSuccess) return st;
-    if (request->iofocus_given) return severe(562);
-    if (request->title != nullptr) return severe(564);
+    if (request->iofocus_given) return kStatusIofocusIllegal;
+    if (request->title != nullptr) return kStatusTitleIllegal;
     name.device_code = for__device_code(name.name);
     name.length = uint32_t(std::strlen(name.name));
     if (equal_ignoring_case(name.name, name.length, "USER")) {
@@ -382,17 +379,17 @@ status_t for__open_reopen(OpenRequest *request, Lub *lub) {
     // A scratch name was created only to be compared; the connection makes its own.
     if (name.temp_created) platform::delete_file(name.name);
     if (same) {
-        if (compat && kind != lub->file_kind) return severe(560);
+        if (compat && kind != lub->file_kind) return kStatusAlreadyOpenMismatch;
         return update_same_file(*request, lub);
     }
 
     // Another file: close the old connection without freeing the block
-    // (flags3 bit 8 tells the close that a re-OPEN follows).
+    // (kReopenClose tells the close that a re-OPEN follows).
     uintptr_t *sb = lub->stmt_block;
-    lub->flags3 |= bit(8);
-    lub->flags2 &= ~bit(3);
+    lub->flags3 |= f3::kReopenClose;
+    lub->flags2 &= ~f2::kEndsLife;
     status_t closed = for__close_connection(0, lub);
-    lub->flags3 &= ~bit(8);
+    lub->flags3 &= ~f3::kReopenClose;
     lub->stmt_block = sb;
     if (sb != nullptr) sb[1] = reinterpret_cast<uintptr_t>(lub);
     return closed != kSuccess ? closed : status_t(-1);
@@ -439,7 +436,7 @@ status_t for__open_convert(Lub *lub, const OpenRequest *request) {
     else if (is("FGX")) lub->convert = 6;
     else if (is("IBM")) { lub->convert = 3; lub->flags2 |= f2::kBigEndian; }
     else if (is("CRAY")) { lub->convert = 4; lub->flags2 |= f2::kBigEndian; }
-    else return kInconsistent;
+    else return kStatusInconsistentOpenClose;
     return kSuccess;
 }
 

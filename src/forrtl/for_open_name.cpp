@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
@@ -17,10 +17,7 @@
 namespace tvkrmd::rtl {
 namespace {
 
-using namespace open_status;
 namespace pf = platform;
-
-constexpr uint32_t bit(int n) { return 1u << n; }
 
 // Index of the next program argument that a prompt takes as a file name.
 volatile int32_t g_next_argument = 1;
@@ -36,8 +33,8 @@ status_t copy_trimmed(const char *text, size_t length, char *out, uint32_t *out_
     while (first < length && (text[first] == ' ' || text[first] == '\0')) ++first;
     while (length > first && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
     size_t n = length - first;
-    if (n > kNameMax) return kNameError;
-    if (n != 0 && std::memchr(text + first, '\0', n) != nullptr) return kNameError;
+    if (n > kNameMax) return kStatusFileNameError;
+    if (n != 0 && std::memchr(text + first, '\0', n) != nullptr) return kStatusFileNameError;
     std::memcpy(out, text + first, n);
     out[n] = '\0';
     *out_len = uint32_t(n);
@@ -59,13 +56,13 @@ void use_std_handle(ResolvedName *out, pf::StdStream which, const char *name) {
 // Steps 1 to 3: the working name before trimming.
 status_t working_name(const Lub *lub, const NameRequest &request, ResolvedName *out) {
     const int32_t unit = lub->unit_number;
-    const bool bit9 = (lub->flags3 & bit(9)) != 0;
-    const bool bit7 = (lub->flags1 & f1::kConnectCtl7) != 0;
+    const bool prompt_names = (lub->flags3 & f3::kPromptNames) != 0;
+    const bool ctl7 = (lub->flags1 & f1::kConnectCtl7) != 0;
     if (request.status == 3) {
         set_text(out, "SCRATCH");
         return kSuccess;
     }
-    if (unit >= -4 && unit <= -1 && !(bit9 && !bit7)) {
+    if (unit >= -4 && unit <= -1 && !(prompt_names && !ctl7)) {
         static const char *const kVariables[] = {"FOR_READ", "FOR_ACCEPT", "FOR_TYPE", "FOR_PRINT"};
         const char *value = pf::environment_value(kVariables[unit + 4]);
         if (value != nullptr) return copy_trimmed(value, std::strlen(value), out->name, &out->length);
@@ -86,7 +83,7 @@ status_t working_name(const Lub *lub, const NameRequest &request, ResolvedName *
     case 6: use_std_handle(out, pf::StdStream::Output, "CONOUT$"); return kSuccess;
     default: break;
     }
-    if (bit9) {
+    if (prompt_names) {
         set_text(out, "");
     } else {
         out->length = uint32_t(std::snprintf(out->name, sizeof out->name, "fort.%d", unit));
@@ -113,7 +110,7 @@ status_t scratch_name(bool compat, const char *dir, ResolvedName *out) {
     size_t n = std::strlen(name);
     if (n > kNameMax) {
         pf::delete_file(temp);
-        return kNameError;
+        return kStatusFileNameError;
     }
     std::memcpy(out->name, name, n + 1);
     out->length = uint32_t(n);
@@ -141,7 +138,7 @@ status_t final_name(const Lub *lub, const NameRequest &request, ResolvedName *ou
     uint32_t prefix_len = 0;
     if (request.defaultfile != nullptr) {
         status_t st = copy_trimmed(request.defaultfile, request.defaultfile_len, prefix, &prefix_len);
-        if (st != kSuccess || prefix_len >= kNameMax) return kNameError;
+        if (st != kSuccess || prefix_len >= kNameMax) return kStatusFileNameError;
     }
     if (scratch) return scratch_name(compat, prefix, out);
     if (request.defaultfile == nullptr) {
@@ -157,7 +154,7 @@ status_t final_name(const Lub *lub, const NameRequest &request, ResolvedName *ou
     if (prefix_len == 0 || out->name[0] == '/') return kSuccess;
     const bool slash = prefix[prefix_len - 1] != '/';
     size_t total = prefix_len + (slash ? 1 : 0) + out->length;
-    if (total > kNameMax) return kNameError;
+    if (total > kNameMax) return kStatusFileNameError;
     const uint32_t name_len = out->length;
     const size_t at = prefix_len + (slash ? 1 : 0);
     std::memmove(out->name + at, out->name, name_len + 1);
@@ -179,8 +176,9 @@ status_t open_console_unit(const Lub *model, int32_t unit, const char *name, Lub
     lub->unit_number = unit;
     lub->lock_owner = -1;
     lub->flags1 = model->flags1 & f1::kConnectCtl7;
-    lub->flags2 = model->flags2 & (bit(8) | bit(21) | bit(27) | bit(28));
-    lub->flags3 = model->flags3 & (bit(9) | bit(10) | bit(11) | bit(13) | bit(14));
+    lub->flags2 = model->flags2 & (f2::kStandardMode | f2::kNoLeadingBlank | f2::kCompatRecordFormat | f2::kCompatMode);
+    lub->flags3 = model->flags3 & (f3::kPromptNames | f3::kCompatNames | f3::kWideIntegers | f3::kBlockedDefault |
+                                   f3::kNonzeroIsTrue);
     *out = lub;
     OpenRequest r{};
     r.access = 1;
@@ -211,10 +209,10 @@ void free_console_unit(Lub *lub) {
 // One exchange with the console: the question, then one line of answer.
 status_t ask_once(Lub *out_unit, Lub *in_unit, int32_t unit, char *name, uint32_t *length) {
     status_t st = for__layout_output(out_unit);
-    if (st != kSuccess) return kWriteError;
+    if (st != kSuccess) return kStatusWriteError;
     char text[96];
     int n = std::snprintf(text, sizeof text, "File name missing or blank - please enter file name\r\nUNIT %d? ", unit);
-    if (for__grow_output(out_unit, uint32_t(n)) != kSuccess) return kWriteError;
+    if (for__grow_output(out_unit, uint32_t(n)) != kSuccess) return kStatusWriteError;
     std::memcpy(out_unit->rec_pos, text, size_t(n));
     out_unit->rec_pos += n;
     st = for__put_record(out_unit);
@@ -255,7 +253,7 @@ status_t for__open_name(Lub *lub, const NameRequest &request, ResolvedName *out,
     out->temp_created = false;
     status_t st = working_name(lub, request, out);
     if (st != kSuccess) return st;
-    if (out->length == 0 && (lub->flags3 & bit(9)) && allow_prompt) {
+    if (out->length == 0 && (lub->flags3 & f3::kPromptNames) && allow_prompt) {
         st = for__open_prompt(lub, out->name, &out->length);
         if (st != kSuccess) return st;
     }
@@ -316,18 +314,18 @@ int32_t for__device_code(char *name) {
 status_t for__open_error(uint32_t os_error, bool compat) {
     switch (os_error) {
     case pf::kErrorFileNotFound:
-    case pf::kErrorPathNotFound: return compat ? severe(602) : kFileNotFound;
-    case pf::kErrorTooManyOpenFiles: return compat ? severe(603) : kOpenFailure;
+    case pf::kErrorPathNotFound: return compat ? kStatusCompatFileNotFound : kStatusFileNotFound;
+    case pf::kErrorTooManyOpenFiles: return compat ? kStatusTooManyOpenFiles : kStatusOpenFailure;
     case pf::kErrorAccessDenied:
-    case pf::kErrorWriteProtect: return compat ? severe(600) : severe(9);
+    case pf::kErrorWriteProtect: return compat ? kStatusAccessNotAllowed : kStatusPermissionDenied;
     case pf::kErrorInvalidDrive:
-    case 20: return kNoSuchDevice;
+    case 20: return kStatusNoSuchDevice;
     case pf::kErrorFileExists:
-    case pf::kErrorAlreadyExists: return compat ? severe(601) : severe(10);
+    case pf::kErrorAlreadyExists: return compat ? kStatusFileAlreadyExists : kStatusCannotOverwrite;
     case pf::kErrorInvalidName:
     case 161:
-    case pf::kErrorFilenameExcedRange: return kNameError;
-    default: return kOpenFailure;
+    case pf::kErrorFilenameExcedRange: return kStatusFileNameError;
+    default: return kStatusOpenFailure;
     }
 }
 
@@ -338,7 +336,7 @@ status_t for__open_platform(Lub *lub, const OpenRequest &request, PlatformOpen *
     pf::handle_t h;
     uint32_t error = 0;
     if (request.useropen != 0) {
-        lub->flags1 |= bit(17);
+        lub->flags1 |= f1::kUserOpen;
         uint32_t zero1 = 0, zero2 = 0;
         int32_t unit = lub->unit_number;
         auto user = reinterpret_cast<UserOpen>(request.useropen);
@@ -359,7 +357,7 @@ status_t for__open_platform(Lub *lub, const OpenRequest &request, PlatformOpen *
         if (h == pf::kInvalidHandle) error = pf::last_error();
         if (h != pf::kInvalidHandle || !compat) {
             lub->flags1 |= f1::kReadOnly;
-            lub->flags2 |= bit(22);
+            lub->flags2 |= f2::kReadAccessOnly;
         } else {
             h = pf::create_file(name, pf::kGenericWrite, open->share, open->disposition, open->attributes);
             if (h == pf::kInvalidHandle)
@@ -458,10 +456,10 @@ status_t step_over_endfile(Lub *lub, int64_t end) {
     status_t result = kSuccess;
     if (!pf::set_file_pointer(lub->os_handle, end - take, pf::SeekFrom::Begin, &at)) {
         lub->os_error = pf::last_error();
-        result = kSeekRequired;
+        result = kStatusSeekRequired;
     } else if (!pf::read_file(lub->os_handle, tail, take, &done)) {
         lub->os_error = pf::last_error();
-        result = kOpenFailure;
+        result = kStatusOpenFailure;
     }
     int64_t back = 0;
     if (result == kSuccess && done == take) {
@@ -477,7 +475,7 @@ status_t step_over_endfile(Lub *lub, int64_t end) {
     if (result != kSuccess) return result;
     if (!pf::set_file_pointer(lub->os_handle, end - back, pf::SeekFrom::Begin, nullptr)) {
         lub->os_error = pf::last_error();
-        return kSeekRequired;
+        return kStatusSeekRequired;
     }
     return kSuccess;
 }
@@ -495,11 +493,11 @@ status_t position_append(Lub *lub, const OpenRequest &request) {
     if (!pf::set_file_pointer(lub->os_handle, 0, pf::SeekFrom::End, &end)) {
         if (start == 0) return kSuccess;
         lub->os_error = pf::last_error();
-        return kSeekRequired;
+        return kStatusSeekRequired;
     }
     lub->rec_number = kRecordUnknown;
     lub->flags2 &= ~f2::kRecordInProgress;
-    lub->flags1 &= ~bit(10);
+    lub->flags1 &= ~f1::kAppend;
     return step_over_endfile(lub, end);
 }
 
@@ -512,7 +510,7 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
             if (!pf::set_end_of_file(lub->os_handle)) {
                 lub->os_error = pf::last_error();
                 lub->flags1 &= ~f1::kTruncateAfterWrite;
-                return kWriteError;
+                return kStatusWriteError;
             }
             lub->flags1 &= ~f1::kTruncateAfterWrite;
         }
@@ -520,7 +518,7 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
         case 0:
         case 2: lub->flags2 |= f2::kRecordInProgress; break;
         case 3:
-            lub->flags1 &= ~bit(10);
+            lub->flags1 &= ~f1::kAppend;
             lub->rec_number = 1;
             lub->flags2 &= ~f2::kRecordInProgress;
             break;
@@ -532,12 +530,12 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
         default: break;
         }
     }
-    if ((lub->flags1 & bit(10)) && (lub->flags1 & f1::kSeekable)) {
+    if ((lub->flags1 & f1::kAppend) && (lub->flags1 & f1::kSeekable)) {
         if (!pf::set_file_pointer(lub->os_handle, 0, pf::SeekFrom::End, nullptr)) {
             uint32_t error = pf::last_error();
             if (error != 0) {
                 lub->os_error = error;
-                return kSeekRequired;
+                return kStatusSeekRequired;
             }
         }
         lub->rec_number = kRecordUnknown;

@@ -10,7 +10,7 @@
 // the data. Prefix, data and suffix are then one contiguous range.
 #include <cstring>
 
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "platform/platform.hpp"
@@ -92,7 +92,7 @@ bool ensure_capacity(Lub *lub, uint64_t needed) {
 
 status_t write_failed(Lub *lub) {
     lub->os_error = platform::last_error();
-    return severe(38);
+    return kStatusWriteError;
 }
 
 // Writes bytes of the unit's file: through the write-behind block when the
@@ -262,8 +262,8 @@ status_t finish_frame(Lub *lub, Frame &f, uint32_t *first, uint32_t *count) {
     uint64_t tail = f.suffix_len;
     if (is_variable(type)) tail += 4;
     if (type == kRecSegmented) tail += content & 1;
-    if (type == kRecSegmented && content > 0xFFFF) return severe(66);
-    if (!ensure_capacity(lub, uint64_t(f.end) + tail)) return severe(66);
+    if (type == kRecSegmented && content > 0xFFFF) return kStatusOutputOverflowsRecord;
+    if (!ensure_capacity(lub, uint64_t(f.end) + tail)) return kStatusOutputOverflowsRecord;
     char *buf = lub->rec_buf;
     std::memcpy(buf + f.end, f.suffix, f.suffix_len);
     uint32_t end = f.end + f.suffix_len;
@@ -340,7 +340,7 @@ status_t for__layout_output(Lub *lub) {
         pos = buf + 4;
         end -= 4;
     } else if (type == kRecSegmented) {
-        if (is_formatted(lub)) return severe(44);
+        if (is_formatted(lub)) return kStatusInconsistentRecordType;
         buf[2] = 1;  // control word of a first segment
         buf[3] = 0;
         pos = buf + 4;
@@ -368,10 +368,20 @@ status_t for__layout_output(Lub *lub) {
 
 char *for__carriage_char(Lub *lub) { return lub->rec_buf + frame_head(lub->rec_type) + kCarriageArea; }
 
+void for__prompt_fixup(Lub *lub) {
+    if (!(lub->flags2 & f2::kPromptFixup) || lub->carriage != kCarriageFortran) return;
+    char *control = for__carriage_char(lub);
+    if (*control == ' ')
+        *control = '$';
+    else if (*control == '+')
+        *control = '\0';
+    lub->flags2 &= ~f2::kPromptFixup;
+}
+
 status_t for__put_record(Lub *lub) {
     const uint8_t type = lub->rec_type;
     uint32_t len = lub->rec_hwm ? lub->rec_hwm : static_cast<uint32_t>(lub->rec_pos - lub->rec_buf);
-    if (len > lub->buf_size) return severe(66);
+    if (len > lub->buf_size) return kStatusOutputOverflowsRecord;
     SharedFile *sf = lub->console;
     const bool to_stdout = writes_to_stdout(lub);
     const bool deferred = sf && sf->deferred && sf->deferred_owner == lub && to_stdout;
@@ -400,7 +410,7 @@ status_t for__put_record(Lub *lub) {
 }
 
 status_t for__put_direct(Lub *lub) {
-    if (lub->rec_number < 1) return severe(25);
+    if (lub->rec_number < 1) return kStatusRecordNumberOutOfRange;
     char *buf = lub->rec_buf;
     const uint32_t recl = lub->recl_bytes <= lub->buf_size ? lub->recl_bytes : lub->buf_size;
     char *end = buf + recl;
@@ -432,7 +442,7 @@ status_t for__grow_output(Lub *lub, uint32_t needed) {
     const uint64_t shortfall = uint64_t(lub->rec_pos + needed - lub->rec_end);
     const uint64_t step = shortfall > kGrowStep ? shortfall : kGrowStep;
     const uint64_t new_end = uint64_t(lub->rec_end - lub->rec_buf) + step;
-    if (!ensure_capacity(lub, new_end + kFramingTail)) return severe(66);
+    if (!ensure_capacity(lub, new_end + kFramingTail)) return kStatusOutputOverflowsRecord;
     lub->rec_end = lub->rec_buf + new_end;
     return kSuccess;
 }

@@ -24,7 +24,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
@@ -220,7 +220,7 @@ namespace {
 [[gnu::noinline]] status_t first_thread_block(ThreadBlock **block) {
     *block = nullptr;
     once(&g_tls_guard, create_tls_index);
-    if (g_tls_index == platform::kTlsOutOfIndexes) return severe(41);
+    if (g_tls_index == platform::kTlsOutOfIndexes) return kStatusNoMemory;
     auto *own = static_cast<ThreadBlock *>(platform::tls_get(g_tls_index));
     if (!own) {
         void *storage = nullptr;
@@ -233,7 +233,7 @@ namespace {
         std::memcpy(own->random_state, g_global_block.random_state, sizeof own->random_state);
         if (!platform::tls_set(g_tls_index, own)) {
             for_deallocate(own);
-            return severe(41);
+            return kStatusNoMemory;
         }
         g_live_blocks.fetch_add(1, std::memory_order_relaxed);
     }

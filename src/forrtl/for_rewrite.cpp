@@ -2,23 +2,21 @@
 // connected unit.
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_stmt.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/get.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr uint32_t bit(unsigned n) { return 1u << n; }
-constexpr uint32_t kSequentialGiven = 1u << 11;  // ACCESS='SEQUENTIAL' was given at OPEN
 
 // The checks of REWRITE, in their order; 0 when the statement may go on.
 int32_t refuse(Lub *lub) {
     const uint32_t fl1 = lub->flags1;
-    if (!(fl1 & f1::kConnected)) return fmt_stmt_fail(lub, severe(53), severe(53));
-    if (fl1 & f1::kReadOnly) return fmt_stmt_fail(lub, severe(47), severe(47));
-    if (!(fl1 & f1::kFormatted)) return fmt_stmt_fail(lub, severe(257), severe(31));
-    if (fl1 & kSequentialGiven) return fmt_stmt_fail(lub, severe(31), severe(31));
+    if (!(fl1 & f1::kConnected)) return fmt_stmt_fail(lub, kStatusNoCurrentRecord, kStatusNoCurrentRecord);
+    if (fl1 & f1::kReadOnly) return fmt_stmt_fail(lub, kStatusWriteToReadonly, kStatusWriteToReadonly);
+    if (!(fl1 & f1::kFormatted)) return fmt_stmt_fail(lub, kStatusFormattedToUnformatted, kStatusMixedAccessModes);
+    if (fl1 & f1::kSequential) return fmt_stmt_fail(lub, kStatusMixedAccessModes, kStatusMixedAccessModes);
     return 0;
 }
 
@@ -27,14 +25,14 @@ int32_t refuse(Lub *lub) {
 // old data length (blank-filled where shorter).
 status_t position_sequential(Lub *lub) {
     if (!(lub->flags1 & f1::kReadBufferValid) || !lub->next_rec || lub->rec_start > lub->rec_end)
-        return severe(53);
+        return kStatusNoCurrentRecord;
     const auto data = static_cast<uint32_t>(lub->rec_end - lub->rec_start);
     const auto total = static_cast<uint32_t>(lub->next_rec - lub->rec_start);
     if (status_t st = for__reposition(lub, -int64_t(total))) return st;
-    if (data > lub->buf_size) return kStatusOverflow;
+    if (data > lub->buf_size) return kStatusOutputOverflowsRecord;
     StmtWork *work = stmt_work(lub);
-    fmt_rewrite_data_length(work) = data;
-    fmt_rewrite_total_length(work) = total;
+    work->family.formatted.rewrite_data = data;
+    work->family.formatted.rewrite_total = total;
     fmt_stmt_bits(work) |= fsb::kSequentialRewrite;
     lub->rec_pos = lub->rec_start = lub->rec_buf;
     lub->rec_end = lub->rec_buf + data;
@@ -47,21 +45,22 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
               const void *format) {
     Lub *lub = nullptr;
     if (status_t st = for_lub_acquire(unit, &lub, sb, kStmtRewrite)) {
-        if (!(ctl & bit(0))) for__signal_error(st, 2, unit, "unknown");
+        if (!(ctl & TVKRMD_CTL_IOSTAT)) for__signal_error(st, 2, unit, "unknown");
         return static_cast<int16_t>(fortran_number(st));
     }
     lub->flags1 &= ~(f1::kHasIostatOrErr | f1::kHasEnd);
-    if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
-    if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
-    lub->flags2 &= ~(bit(14) | bit(15) | f2::kRelaxedTypes | f2::kReturnConversionErrors);
-    if (ctl & bit(22)) lub->flags2 |= bit(14);
-    if (ctl & bit(23)) lub->flags2 |= bit(15);
-    if (ctl & bit(24)) lub->flags2 |= f2::kRelaxedTypes;
-    if (ctl & bit(25)) lub->flags2 |= f2::kReturnConversionErrors;
+    if (ctl & TVKRMD_CTL_IOSTAT) lub->flags1 |= f1::kHasIostatOrErr;
+    if (ctl & TVKRMD_CTL_END) lub->flags1 |= f1::kHasEnd;
+    lub->flags2 &= ~(f2::kFormattedOption22 | f2::kFormattedOption23 | f2::kRelaxedTypes | f2::kReturnConversionErrors);
+    if (ctl & TVKRMD_CTL_FORMATTED_OPTION_22) lub->flags2 |= f2::kFormattedOption22;
+    if (ctl & TVKRMD_CTL_FORMATTED_OPTION_23) lub->flags2 |= f2::kFormattedOption23;
+    if (ctl & TVKRMD_CTL_RELAXED_TYPES) lub->flags2 |= f2::kRelaxedTypes;
+    if (ctl & TVKRMD_CTL_RETURN_CONVERSION_ERRORS) lub->flags2 |= f2::kReturnConversionErrors;
     stmt_clear_work(lub);
     if (int32_t refused = refuse(lub)) return refused;
     if (lub->rec_number > 1) lub->rec_number -= 1;
-    else if (lub->rec_number < 1) return fmt_stmt_fail(lub, kStatusRecordRange, kStatusRecordRange);
+    else if (lub->rec_number < 1)
+        return fmt_stmt_fail(lub, kStatusRecordNumberOutOfRange, kStatusRecordNumberOutOfRange);
     FmtState *fs = nullptr;
     if (status_t st = fmt_unit_state(lub, &fs)) return fmt_stmt_fail(lub, st, st);
     if (status_t st = fmt_stmt_start(lub, fs, kFmtRewrite, ctl, format)) return fmt_stmt_fail(lub, st, st);

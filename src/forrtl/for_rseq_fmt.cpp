@@ -7,9 +7,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr uint32_t kCtlAdvance = 1u << 19;
-constexpr uint32_t kCtlSize = 1u << 20;
-
 constexpr StatementFamily kSequentialRead{kStmtRead, Access::Sequential, OpenStatus::Old, Form::Formatted,
                                           check::kNotDirect | check::kFormatted,
                                           ctlcopy::kFormattedOptions | ctlcopy::kEor};
@@ -41,9 +38,9 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     bool no_advance = false;
     SizeVariable size{nullptr, 0};
     bool has_size = false;
-    if (ctl & kCtlAdvance) {
+    if (ctl & TVKRMD_CTL_ADVANCE) {
         if (status_t st = fmt_parse_advance(&cursor, &no_advance)) return fmt_stmt_fail(lub, st, st);
-        if (ctl & kCtlSize) {
+        if (ctl & TVKRMD_CTL_SIZE) {
             if (status_t st = take_size_item(&cursor, &size)) return fmt_stmt_fail(lub, st, st);
             has_size = true;
         }

@@ -9,15 +9,14 @@
 #include "forrtl/internal_file.hpp"
 #include "forrtl/list_input.hpp"
 #include "forrtl/list_plain.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/get.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "tvkrmd/io_list_input.h"
 
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
 constexpr char kInternalName[] = "Internal List-Directed Read";
 
@@ -150,7 +149,7 @@ status_t first_record(Lub *lub) {
     }
     if (status_t st = for__get_record(lub)) return st;
     ++lub->rec_number;
-    lub->flags2 &= ~(f2::kRecordInProgress | bit(26));
+    lub->flags2 &= ~(f2::kRecordInProgress | f2::kListReadSpare26);
     return kSuccess;
 }
 
@@ -160,12 +159,12 @@ void internal_options(Lub *lub, uint32_t ctl) {
     lub->flags1 |= f1::kConnected | f1::kFormatted | f1::kBlankNull;
     lub->file_name = const_cast<char *>(kInternalName);
     lub->file_name_len = sizeof kInternalName - 1;
-    if (ctl & bit(0)) lub->flags1 |= f1::kHasIostatOrErr;
-    if (ctl & bit(1)) lub->flags1 |= f1::kHasEnd;
-    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
-    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
-    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers | bit(13);
-    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
+    if (ctl & TVKRMD_CTL_IOSTAT) lub->flags1 |= f1::kHasIostatOrErr;
+    if (ctl & TVKRMD_CTL_END) lub->flags1 |= f1::kHasEnd;
+    if (ctl & TVKRMD_CTL_BLANK_ZERO) lub->flags1 |= f1::kConnectCtl7;
+    if (ctl & TVKRMD_CTL_STANDARD) lub->flags2 |= f2::kStandardMode;
+    if (ctl & TVKRMD_CTL_WIDE_INTEGERS) lub->flags3 |= f3::kWideIntegers | f3::kBlockedDefault;
+    if (ctl & TVKRMD_CTL_NONZERO_TRUE) lub->flags3 |= f3::kNonzeroIsTrue;
 }
 
 }  // namespace
@@ -191,7 +190,7 @@ TVKRMD_API int32_t for_read_seq_lis_xmit(uintptr_t *sb, const signed char *desc,
 TVKRMD_API int32_t for_read_int_lis(uintptr_t *sb, uint32_t ctl, const signed char *desc, const uint32_t *args) {
     Lub *lub = nullptr;
     if (status_t st = for_lub_acquire(kUnitInternal, &lub, sb, kStmtRead)) {
-        if ((ctl & 1u) == 0) for__signal_error(st, 2, kUnitInternal, "unknown");
+        if ((ctl & TVKRMD_CTL_IOSTAT) == 0) for__signal_error(st, 2, kUnitInternal, "unknown");
         return static_cast<int16_t>(fortran_number(st));
     }
     internal_options(lub, ctl);

@@ -8,26 +8,31 @@
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/stmt_frame.hpp"
 
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr uint32_t bit(unsigned n) { return 1u << n; }
-
 // Control-word bits that hold for this statement only. Each option is one
 // control-word bit copied to one flag bit: shifts and masks, no branch per
 // option. In line: every external statement runs it.
 [[gnu::always_inline]] inline void copy_statement_options(Lub *lub, uint32_t ctl, uint32_t copies) {
-    static_assert(f1::kHasIostatOrErr == bit(19) && f1::kHasEnd == bit(20), "ctl bits 0-1 -> flags1 bits 19-20");
-    static_assert(f2::kHasEor == bit(12) && f2::kReturnConversionErrors == bit(20), "flags2 bits of EOR=, ctl 25");
-    lub->flags1 = (lub->flags1 & ~(f1::kHasIostatOrErr | f1::kHasEnd)) | ((ctl & (bit(0) | bit(1))) << 19);
+    static_assert(f1::kHasIostatOrErr == TVKRMD_CTL_IOSTAT << 19 && f1::kHasEnd == TVKRMD_CTL_END << 19);
+    static_assert(f2::kHasEor == TVKRMD_CTL_EOR >> 9 && f2::kReturnConversionErrors == TVKRMD_CTL_RETURN_CONVERSION_ERRORS >> 5);
+    static_assert(f2::kFormattedOption22 == TVKRMD_CTL_FORMATTED_OPTION_22 >> 8 &&
+                  f2::kFormattedOption23 == TVKRMD_CTL_FORMATTED_OPTION_23 >> 8 &&
+                  f2::kRelaxedTypes == TVKRMD_CTL_RELAXED_TYPES >> 8);
+    constexpr uint32_t kFormattedCtl =
+        TVKRMD_CTL_FORMATTED_OPTION_22 | TVKRMD_CTL_FORMATTED_OPTION_23 | TVKRMD_CTL_RELAXED_TYPES;
+    constexpr uint32_t kFormattedFlags = f2::kFormattedOption22 | f2::kFormattedOption23 | f2::kRelaxedTypes;
+    lub->flags1 = (lub->flags1 & ~(f1::kHasIostatOrErr | f1::kHasEnd)) |
+                  ((ctl & (TVKRMD_CTL_IOSTAT | TVKRMD_CTL_END)) << 19);
     uint32_t mask = 0, copied = 0;
-    if (copies & ctlcopy::kEor) mask |= f2::kHasEor, copied |= (ctl & bit(21)) >> 9;
-    if (copies & ctlcopy::kFormattedOptions)
-        mask |= bit(14) | bit(15) | bit(16), copied |= (ctl & (bit(22) | bit(23) | bit(24))) >> 8;
-    if (copies & ctlcopy::kConversionErrors) mask |= f2::kReturnConversionErrors, copied |= (ctl & bit(25)) >> 5;
+    if (copies & ctlcopy::kEor) mask |= f2::kHasEor, copied |= (ctl & TVKRMD_CTL_EOR) >> 9;
+    if (copies & ctlcopy::kFormattedOptions) mask |= kFormattedFlags, copied |= (ctl & kFormattedCtl) >> 8;
+    if (copies & ctlcopy::kConversionErrors)
+        mask |= f2::kReturnConversionErrors, copied |= (ctl & TVKRMD_CTL_RETURN_CONVERSION_ERRORS) >> 5;
     lub->flags2 = (lub->flags2 & ~mask) | copied;
 }
 
@@ -44,36 +49,41 @@ bool consistency_checks(const Lub *lub, uint32_t checks, int32_t record_number, 
     const uint32_t form_refused = (fl1 & f1::kFormatted) ? check::kUnformatted : check::kFormatted;
     if (!(fl1 & (f1::kReadOnly | f1::kKeyed | f1::kDirect)) && !(checks & (form_refused | check::kRecordNumber)))
         return true;
-    auto fail = [&](uint32_t reported, uint32_t iostat) {
-        *failure = {severe(reported), severe(iostat)};
+    auto fail = [&](status_t reported, status_t iostat) {
+        *failure = {reported, iostat};
         return false;
     };
-    if ((checks & check::kReadOnly) && (fl1 & f1::kReadOnly)) return fail(47, 47);
-    if ((checks & check::kKeyedMixed) && (fl1 & f1::kKeyed)) return fail(31, 31);
-    if ((checks & check::kKeyedDirect) && (fl1 & f1::kKeyed)) return fail(258, 31);
+    if ((checks & check::kReadOnly) && (fl1 & f1::kReadOnly))
+        return fail(kStatusWriteToReadonly, kStatusWriteToReadonly);
+    if ((checks & check::kKeyedMixed) && (fl1 & f1::kKeyed))
+        return fail(kStatusMixedAccessModes, kStatusMixedAccessModes);
+    if ((checks & check::kKeyedDirect) && (fl1 & f1::kKeyed))
+        return fail(kStatusDirectToKeyed, kStatusMixedAccessModes);
     if ((checks & check::kNotDirect) && (fl1 & f1::kDirect) && !(lub->flags2 & f2::kCompatRecordFormat))
-        return fail(259, 31);
-    if ((checks & check::kFormatted) && !(fl1 & f1::kFormatted)) return fail(257, 31);
-    if ((checks & check::kUnformatted) && (fl1 & f1::kFormatted)) return fail(256, 31);
+        return fail(kStatusSequentialToDirect, kStatusMixedAccessModes);
+    if ((checks & check::kFormatted) && !(fl1 & f1::kFormatted))
+        return fail(kStatusFormattedToUnformatted, kStatusMixedAccessModes);
+    if ((checks & check::kUnformatted) && (fl1 & f1::kFormatted))
+        return fail(kStatusUnformattedToFormatted, kStatusMixedAccessModes);
     if ((checks & check::kRecordNumber) &&
         (record_number < 1 || (lub->max_records > 0 && record_number > lub->max_records)))
-        return fail(25, 25);
+        return fail(kStatusRecordNumberOutOfRange, kStatusRecordNumberOutOfRange);
     return true;
 }
 
 }  // namespace
 
 void stmt_copy_connection_options(Lub *lub, uint32_t ctl) {
-    if (ctl & bit(7)) lub->flags1 |= f1::kConnectCtl7;
-    if (ctl & bit(18)) lub->flags2 |= f2::kStandardMode;
-    if (ctl & bit(26)) lub->flags2 |= bit(21);
-    if (ctl & bit(27)) {
-        lub->flags2 |= f2::kCompatRecordFormat | bit(28);
-        lub->flags3 |= bit(10);
+    if (ctl & TVKRMD_CTL_BLANK_ZERO) lub->flags1 |= f1::kConnectCtl7;
+    if (ctl & TVKRMD_CTL_STANDARD) lub->flags2 |= f2::kStandardMode;
+    if (ctl & TVKRMD_CTL_NO_LEADING_BLANK) lub->flags2 |= f2::kNoLeadingBlank;
+    if (ctl & TVKRMD_CTL_COMPAT) {
+        lub->flags2 |= f2::kCompatRecordFormat | f2::kCompatMode;
+        lub->flags3 |= f3::kCompatNames;
     }
-    if (ctl & bit(28)) lub->flags3 |= bit(9);
-    if (ctl & bit(29)) lub->flags3 |= f3::kWideIntegers | bit(13);
-    if (ctl & bit(30)) lub->flags3 |= f3::kNonzeroIsTrue;
+    if (ctl & TVKRMD_CTL_PROMPT_NAMES) lub->flags3 |= f3::kPromptNames;
+    if (ctl & TVKRMD_CTL_WIDE_INTEGERS) lub->flags3 |= f3::kWideIntegers | f3::kBlockedDefault;
+    if (ctl & TVKRMD_CTL_NONZERO_TRUE) lub->flags3 |= f3::kNonzeroIsTrue;
 }
 
 void stmt_clear_work(Lub *lub) {
@@ -90,7 +100,7 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
     Lub *lub = nullptr;
     status_t st = for_lub_acquire(unit, &lub, sb, family.stmt_code);
     if (st != 0) {
-        if (ctl & bit(0)) {
+        if (ctl & TVKRMD_CTL_IOSTAT) {
             *result = static_cast<int16_t>(fortran_number(st));
             return false;
         }
@@ -101,7 +111,7 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
     copy_statement_options(lub, ctl, family.ctl_copies);
     if (!(lub->flags1 & f1::kConnected)) {
         stmt_copy_connection_options(lub, ctl);
-        if ((family.ctl_copies & ctlcopy::kBigEndianConnect) && (ctl & bit(16))) lub->flags2 |= f2::kBigEndian;
+        if ((family.ctl_copies & ctlcopy::kBigEndianConnect) && (ctl & TVKRMD_CTL_BIG_ENDIAN)) lub->flags2 |= f2::kBigEndian;
         st = for__open_default(lub, family.access, family.status, family.form);
         if (st != 0) {
             *result = for__io_return(kIoConnectFailed, st, st, lub);
@@ -123,7 +133,7 @@ bool stmt_prologue_internal(uintptr_t *sb, uint32_t ctl, const StatementFamily &
     Lub *lub = nullptr;
     status_t st = for_lub_acquire(kUnitInternal, &lub, sb, family.stmt_code);
     if (st != 0) {
-        if (!(ctl & bit(0))) for__signal_error(st, 2, kUnitInternal, "unknown");
+        if (!(ctl & TVKRMD_CTL_IOSTAT)) for__signal_error(st, 2, kUnitInternal, "unknown");
         *result = static_cast<int16_t>(fortran_number(st));
         return false;
     }
@@ -147,8 +157,8 @@ int32_t stmt_complete(Lub *lub) {
         // next statement, or is freed: its per-statement flags are not kept.
         st = for__internal_release(lub);
     } else {
-        lub->flags1 &= ~(bit(16) | f1::kHasIostatOrErr | f1::kHasEnd | bit(21) | f1::kAtEof);
-        lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);
+        lub->flags1 &= ~f1::kStatementFlags;
+        lub->flags2 &= ~f2::kStatementFlags;
         st = for_lub_release(unit);
     }
     if (sb) sb[1] = 0;

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "forrtl/termination.hpp"
@@ -21,8 +21,6 @@ namespace {
 
 namespace pf = platform;
 
-constexpr uint32_t kCtlReturnErrors = 1u << 0;
-constexpr uint32_t kCtlCompatibility = 1u << 27;
 constexpr uint32_t kPauseLineMax = 1024;
 
 constexpr char kCompatStopText[] = "Stop - Program terminated.";
@@ -148,7 +146,7 @@ TVKRMD_API int32_t for_stop_core(const char *text, int32_t length, uint32_t ctl,
         platform::exit_process(0);
     }
     const uint32_t exit_code = has_code ? uint32_t(code) : 0u;
-    const bool compat = (ctl & kCtlCompatibility) != 0;
+    const bool compat = (ctl & TVKRMD_CTL_COMPAT) != 0;
     if (length < 0 || text == nullptr) length = 0;
     if (length == 0 && !compat) end_program(exit_code);
 
@@ -163,7 +161,7 @@ TVKRMD_API int32_t for_stop_core(const char *text, int32_t length, uint32_t ctl,
     }
     int32_t result = 0;
     if (!write_stop_record(compat ? 6 : 0, ctl, prefix, message, message_length, &result)) {
-        if (ctl & kCtlReturnErrors) {
+        if (ctl & TVKRMD_CTL_IOSTAT) {
             platform::interlocked_exchange(&g_stop_guard, 0);
             lock_release(global, true);
             return result;

@@ -1,13 +1,11 @@
 // Formatted sequential WRITE: WRITE (u, fmt), PRINT fmt and TYPE fmt, with
 // ADVANCE= and the $ descriptor.
 #include "forrtl/fmt_stmt.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "tvkrmd/io_formatted.h"
 
 namespace tvkrmd::rtl {
 namespace {
-
-constexpr uint32_t kCtlAdvance = 1u << 19;
 
 constexpr StatementFamily kSequentialWrite{kStmtWriteSeqFmt, Access::Sequential, OpenStatus::Unknown,
                                            Form::Formatted,
@@ -37,7 +35,7 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     // In the compatibility record format a direct unit takes sequential
     // WRITEs, except with FORTRAN carriage control.
     if ((lub->flags1 & f1::kDirect) && lub->carriage == kCarriageFortran)
-        return fmt_stmt_fail(lub, severe(259), severe(31));
+        return fmt_stmt_fail(lub, kStatusSequentialToDirect, kStatusMixedAccessModes);
     FmtState *fs = nullptr;
     if (status_t st = fmt_unit_state(lub, &fs)) return fmt_stmt_fail(lub, st, st);
     if (status_t st = fmt_stmt_start(lub, fs, kFmtSeqWrite, ctl, format)) return fmt_stmt_fail(lub, st, st);
@@ -46,7 +44,7 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     }
     DescCursor cursor = desc_cursor(desc, args);
     bool no_advance = false;
-    if (ctl & kCtlAdvance) {
+    if (ctl & TVKRMD_CTL_ADVANCE) {
         if (status_t st = fmt_parse_advance(&cursor, &no_advance)) return fmt_stmt_fail(lub, st, st);
     }
     // A record left pending by a non-advancing WRITE of this unit goes on.

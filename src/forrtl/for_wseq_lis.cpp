@@ -3,12 +3,9 @@
 // from its type; records fill up to the line width and a value that does not
 // fit starts the next record (a long CHARACTER value is split instead).
 //
-// The work block of the statement holds, besides the frame's words:
-//   family_a[0]  the line width in columns
-//   family_a[1]  the statement's mode bits (kMode...)
-//   family_a[2]  the delimiter of CHARACTER values (0: none)
-//   family_b[0]  the deferred "output conversion error", returned after the
-//                last record is written
+// The work block of the statement holds, besides the frame's words, the
+// line width, the mode bits (kMode...), the delimiter and the deferred
+// "output conversion error" (ListOutputWork).
 // Each value is edited straight into the record buffer: no allocation and no
 // per-character call per value; a record is written with one write.
 #include <cstring>
@@ -19,21 +16,16 @@
 #include "forrtl/edit_output.hpp"
 #include "forrtl/fmt_compiled.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "tvkrmd/io_list.h"
 
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr status_t kErrorDuringWrite = severe(38);
-constexpr status_t kInvalidArgument = severe(48);
-constexpr status_t kRecordOverflow = severe(66);
-constexpr status_t kTooManyRecords = severe(27);
-
 constexpr char kInternalName[] = "Internal List-Directed Write";
 
-// Mode bits of the statement (family_a[1]).
+// Mode bits of the statement (ListOutputWork::mode).
 constexpr uintptr_t kModeInternal = 1u << 0;
 constexpr uintptr_t kModeFortran = 1u << 1;    // FORTRAN carriage control: one column less
 constexpr uintptr_t kModeHardEnd = 1u << 2;    // records cannot grow past rec_end
@@ -122,7 +114,8 @@ struct ListState {
 };
 
 ListState state_of(Lub *lub, StmtWork *work) {
-    return ListState{lub, work, work->family_a[1], static_cast<int64_t>(work->family_a[0])};
+    const ListOutputWork &words = work->family.list_output;
+    return ListState{lub, work, words.mode, static_cast<int64_t>(words.width)};
 }
 
 bool has(const ListState &s, uintptr_t bit) { return (s.mode & bit) != 0; }
@@ -154,7 +147,7 @@ void value_placed(const ListState &s, int32_t type) {
 status_t next_record(const ListState &s) {
     Lub *lub = s.lub;
     status_t st = has(s, kModeInternal) ? for__internal_next_record(lub, true) : for__put_record(lub);
-    if (st == kTooManyRecords) st = kRecordOverflow;
+    if (st == kStatusTooManyRecords) st = kStatusOutputOverflowsRecord;
     lub->prev_type = 0;
     lub->empty_ok = 0;
     s.work->flags |= kWorkRecordFresh;
@@ -165,7 +158,7 @@ status_t next_record(const ListState &s) {
 status_t reserve(const ListState &s, int64_t bytes) {
     Lub *lub = s.lub;
     if (lub->rec_end - lub->rec_pos >= bytes) return kSuccess;
-    if (has(s, kModeHardEnd)) return kRecordOverflow;
+    if (has(s, kModeHardEnd)) return kStatusOutputOverflowsRecord;
     return for__grow_output(lub, static_cast<uint32_t>(bytes));
 }
 
@@ -173,9 +166,9 @@ status_t reserve(const ListState &s, int64_t bytes) {
 // full. A field wider than a whole record cannot be placed at all.
 status_t room_for(const ListState &s, int64_t w) {
     if (space_left(s) >= w) return reserve(s, w);
-    if (record_capacity(s) < w) return kRecordOverflow;
+    if (record_capacity(s) < w) return kStatusOutputOverflowsRecord;
     if (status_t st = next_record(s)) return st;
-    if (space_left(s) < w) return kRecordOverflow;
+    if (space_left(s) < w) return kStatusOutputOverflowsRecord;
     return reserve(s, w);
 }
 
@@ -192,8 +185,9 @@ void put_blanks(const ListState &s, int64_t n) {
 // Editing statuses: "output conversion error" is kept for the end of the
 // statement; any other failure ends it.
 status_t edit_status(const ListState &s, status_t st) {
-    if (st != kEditConversionError) return st;
-    if (s.work->family_b[0] == 0) s.work->family_b[0] = st;
+    if (st != kStatusOutputConversion) return st;
+    status_t &first = s.work->family.list_output.conversion_error;
+    if (first == 0) first = st;
     return kSuccess;
 }
 
@@ -219,7 +213,7 @@ inline status_t put_number(const ListState &s, const FmtState &fs, const FmtPart
         if (status_t st = room_for(s, w)) return st;
     }
     const status_t edited = for__edit_output_field(&fs, &part, s.lub->rec_pos);
-    if (edited != kSuccess && edited != kEditConversionError) return edited;
+    if (edited != kSuccess && edited != kStatusOutputConversion) return edited;
     s.lub->rec_pos += w;
     value_placed(s, part.type_code);
     if (edited != kSuccess) edit_status(s, edited);
@@ -280,7 +274,7 @@ status_t put_complex_value(const ListState &s, const Field &f, const EditedPart 
         put_bytes(s, ")", 1);
         return kSuccess;
     }
-    if (head > capacity || tail + 1 > capacity) return kRecordOverflow;
+    if (head > capacity || tail + 1 > capacity) return kStatusOutputOverflowsRecord;
     if (status_t st = room_for(s, head)) return st;
     put_blanks(s, blanks);
     put_bytes(s, "(", 1);
@@ -304,9 +298,9 @@ status_t put_complex_value(const ListState &s, const Field &f, const EditedPart 
         const FmtPart real_part{element, item.type_code, item.elem_length};
         const FmtPart imaginary_part{element + item.elem_length, item.type_code, item.elem_length};
         const status_t r1 = edit_part(fs, real_part, &re);
-        if (r1 != kSuccess && r1 != kEditConversionError) return r1;
+        if (r1 != kSuccess && r1 != kStatusOutputConversion) return r1;
         const status_t r2 = edit_part(fs, imaginary_part, &im);
-        if (r2 != kSuccess && r2 != kEditConversionError) return r2;
+        if (r2 != kSuccess && r2 != kStatusOutputConversion) return r2;
         if (status_t st = put_complex_value(s, f, re, im)) return st;
         value_placed(s, item.type_code);
         edit_status(s, r1);
@@ -331,7 +325,7 @@ status_t put_split(const ListState &s, const char *bytes, int64_t n, bool whole)
                 put_blanks(s, 1);
             }
             left = space_left(s);
-            if (left == 0 || (whole && left < n)) return kRecordOverflow;
+            if (left == 0 || (whole && left < n)) return kStatusOutputOverflowsRecord;
         }
         const int64_t take = left < n ? left : n;
         if (status_t st = reserve(s, take)) return st;
@@ -377,11 +371,11 @@ int64_t delimited_length(const char *text, int64_t n, char delim) {
 }
 
 status_t put_character(const ListState &s, const char *text, int64_t n) {
-    const char delim = has(s, kModeStandard) ? static_cast<char>(s.work->family_a[2]) : 0;
+    const char delim = has(s, kModeStandard) ? static_cast<char>(s.work->family.list_output.delimiter) : 0;
     const int64_t length = delim ? delimited_length(text, n, delim) : n;
     if (delim && !(s.lub->flags1 & f1::kDefaultRecl) && !has(s, kModeInternal) &&
         length >= static_cast<int64_t>(s.lub->recl_bytes))
-        return kErrorDuringWrite;
+        return kStatusWriteError;
     auto separator = [&]() -> int64_t {
         if (record_fresh(s) || delim) return 1;
         if (has(s, kModeStandard) && !has(s, kModeNoCharBlank) && s.lub->prev_type != kTypeCharacter) return 1;
@@ -401,7 +395,7 @@ status_t put_character(const ListState &s, const char *text, int64_t n) {
         return kSuccess;
     }
     // Split over as many records as it needs.
-    if (s.width < 2) return kRecordOverflow;
+    if (s.width < 2) return kStatusOutputOverflowsRecord;
     if (blank && space_left(s) > 1) {
         if (status_t st = reserve(s, 1)) return st;
         put_blanks(s, 1);
@@ -427,8 +421,8 @@ status_t list_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &) {
     const int32_t code = type_code_valid(item.type_code) ? item.type_code : 0;
     const Field &f = (has(s, kModeWide) ? kFields.wide : kFields.normal)[code];
     switch (f.place) {
-    case Place::NoEntry: return kInvalidArgument;
-    case Place::Rejected: return kErrorDuringWrite;
+    case Place::NoEntry: return kStatusInvalidArgument;
+    case Place::Rejected: return kStatusWriteError;
     default: break;
     }
     if (item.count <= 0) {
@@ -451,7 +445,7 @@ status_t list_finish(Lub *lub, StmtWork *work) {
     if (lub->empty_ok && empty) {
         // Nothing but empty items: no record.
     } else if (empty && has(s, kModeWide) && record_fresh(s)) {
-        if (s.width < 2) return kRecordOverflow;
+        if (s.width < 2) return kStatusOutputOverflowsRecord;
         if ((st = reserve(s, 1)) != kSuccess) return st;
         put_blanks(s, 1);
     }
@@ -459,7 +453,7 @@ status_t list_finish(Lub *lub, StmtWork *work) {
     lub->prev_type = 0;
     lub->empty_ok = 0;
     work->flags &= ~kWorkRecordFresh;
-    if (st == kSuccess) st = static_cast<status_t>(work->family_b[0]);
+    if (st == kSuccess) st = work->family.list_output.conversion_error;
     return st;
 }
 
@@ -501,11 +495,12 @@ void start_statement(Lub *lub, bool internal, int64_t width) {
     if (!internal && lub->rec_type == kRecFixed) mode |= kModeHardEnd;
     if (lub->flags3 & f3::kWideIntegers) mode |= kModeWide;
     if (lub->flags2 & f2::kStandardMode) mode |= kModeStandard;
-    if (lub->flags2 & (1u << 21)) mode |= kModeNoCharBlank;
-    work->family_a[0] = static_cast<uintptr_t>(width);
-    work->family_a[1] = mode;
-    work->family_a[2] = internal ? 0 : lub->delim_char;
-    work->family_b[0] = 0;
+    if (lub->flags2 & f2::kNoLeadingBlank) mode |= kModeNoCharBlank;
+    ListOutputWork &words = work->family.list_output;
+    words.width = static_cast<uint32_t>(width);
+    words.mode = mode;
+    words.delimiter = internal ? 0 : lub->delim_char;
+    words.conversion_error = 0;
     work->flags |= kWorkRecordFresh;
 }
 
@@ -527,7 +522,7 @@ int32_t list_write_internal(uintptr_t *sb, uint32_t ctl, const signed char *desc
     IoItem file;
     status_t st = for__desc_item(&cursor, &file);
     if (st == kSuccess && (type_ends_call(file.type_code) || type_ends_list(file.type_code)))
-        st = kInvalidArgument;
+        st = kStatusInvalidArgument;
     if (st == kSuccess) st = for__internal_open(lub, file, true, kInternalName);
     if (st != kSuccess) {
         for__internal_close(lub, true);

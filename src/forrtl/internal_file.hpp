@@ -9,6 +9,7 @@
 #include "forrtl/desc_item.hpp"
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/status.hpp"
+#include "forrtl/stmt_frame.hpp"
 
 namespace tvkrmd::rtl {
 
@@ -103,5 +104,11 @@ status_t for__internal_release(Lub *lub);
 
 static_assert(sizeof(void *) == sizeof(uintptr_t));
 static_assert(offsetof(InternalFile, flags) == 8 * sizeof(uintptr_t));
+// The block of an internal statement is the file block's leading words.
+static_assert(offsetof(InternalFile, lub) == offsetof(StmtWork, lub));
+static_assert(offsetof(InternalFile, copied_buffer) == offsetof(StmtWork, internal_word));
+static_assert(offsetof(InternalFile, flags) == offsetof(StmtWork, flags));
+static_assert(offsetof(InternalFile, thread) >= sizeof(StmtWork), "clearing the work block keeps the file's fields");
+static_assert((kInternalOwnsCopy & (kWorkOver | kWorkRecordFresh)) == 0);
 
 }  // namespace tvkrmd::rtl

@@ -25,10 +25,6 @@ struct IoItem;
 
 namespace lis {
 
-inline constexpr status_t kSyntaxError = severe(59);       // "list-directed I/O syntax error"
-inline constexpr status_t kConversionError = severe(64);   // "input conversion error"
-inline constexpr status_t kTypeMismatch = severe(61);      // "format/variable-type mismatch"
-
 // Longest value text accepted; longer values are syntax errors, refused
 // before anything is stored.
 inline constexpr int32_t kMaxValueLength = 2048;
@@ -102,10 +98,10 @@ inline constexpr status_t kNotPlain = ~status_t{0};  // no status the library re
 status_t read_plain_real8(Lub *lub, StmtWork *work, char *element);
 
 // Frees the scratch buffer (completion and every error exit). Most
-// statements never had one (family_a[0], the scanner's scratch pointer).
+// statements never had one.
 void free_scratch(StmtWork *work);
 inline void scan_end(StmtWork *work) {
-    if (work->family_a[0] != 0) free_scratch(work);
+    if (work->family.list_input.scratch != nullptr) free_scratch(work);
 }
 
 // The form of a token by the numeric-token rule.
@@ -128,7 +124,7 @@ inline status_t store_integer_as(int64_t value, char *element) {
     const bool fits = narrow == value;
     const T stored = fits ? narrow : T{0};
     std::memcpy(element, &stored, sizeof stored);
-    return fits ? kSuccess : kConversionError;
+    return fits ? kSuccess : kStatusInputConversion;
 }
 
 inline status_t store_scanned_integer(int64_t value, int32_t size, char *element) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cvt/cvt_swar.hpp"
 #include "forrtl/list_input.hpp"
 #include "forrtl/lub.hpp"
 #include "forrtl/stmt_frame.hpp"
@@ -20,7 +21,7 @@ namespace tvkrmd::rtl::lis {
 
 // The scanner's flag in the work block: after a value its separator is
 // owed (taken when the next value is needed).
-inline constexpr uint32_t kNeedSeparator = 1u << 3;
+inline constexpr uint32_t kNeedSeparator = bit(3);
 
 namespace bytes {
 
@@ -131,23 +132,6 @@ inline char *value_start_in_record(char *p, const char *end, uint32_t flags) {
     return p;
 }
 
-// Up to eight decimal digits at the start of a word, the first digit in its
-// lowest byte: *count gets how many there are, the result their value.
-inline uint64_t leading_digits(uint64_t word, unsigned *count) {
-    const uint64_t x = word ^ (kOnes * '0');
-    const uint64_t not_digit = (x | (x + kOnes * 6)) & (kOnes * 0xF0);
-    const unsigned n = not_digit ? first_byte(not_digit) : 8;
-    *count = n;
-    if (n == 0) return 0;
-    // Shifted up, the digits end at the top byte and zero digits lead; each
-    // step joins neighbouring lanes, the more significant one (lower) times
-    // the power of ten of the other's width, into the upper lane.
-    uint64_t v = x << (8 * (8 - n));
-    v = ((v * (1 + (10u << 8))) >> 8) & 0x00FF00FF00FF00FFu;
-    v = ((v * (1 + (100u << 16))) >> 16) & 0x0000FFFF0000FFFFu;
-    return (v * (1 + (uint64_t{10000} << 32))) >> 32;
-}
-
 // A run of decimal digits: where it stops (nullptr: no run of 1 to 18
 // digits) and its value.
 struct Digits {
@@ -180,7 +164,7 @@ inline Digits plain_digits(char *p, const char *end, const char *record) {
     else if (left > 0 && end - record >= 8) word = load8(end - 8) >> (8 * (8 - left));
     else return plain_digits_by_byte(p, end);
     unsigned n;
-    const uint64_t value = leading_digits(word, &n);
+    const uint64_t value = cvt::swar::leading_digits(word, n);
     if (n == 8) return plain_digits_by_byte(p, end);
     return Digits{n ? p + n : nullptr, value};
 }
@@ -198,7 +182,7 @@ inline void took_value(Lub *lub, StmtWork *work, char *stop) {
 
 [[gnu::always_inline]] inline status_t read_plain_integer(Lub *lub, StmtWork *work, int32_t size, char *element) {
     using namespace bytes;
-    if (work->family_a[2] != 0) return kNotPlain;
+    if (work->family.list_input.repeat_left != 0) return kNotPlain;
     const char *end = lub->rec_end;
     char *p = value_start_in_record(lub->rec_pos, end, work->flags);
     if (!p) return kNotPlain;

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "forrtl/bits.hpp"
 #include "platform/platform.hpp"
 
 namespace tvkrmd::rtl {
@@ -78,54 +79,91 @@ enum StatementCode : uint8_t {
 inline constexpr int32_t kUnitInternal = -5;
 inline constexpr int32_t kUnitLowestValid = -5;
 
-// Flag bits of flags1.
+// Flag bits of flags1: the connection's attributes and the current
+// statement's state. Every flag bit of the LUB is named here and only here.
 namespace f1 {
-inline constexpr uint32_t kConnected = 1u << 0;
-inline constexpr uint32_t kReadOnly = 1u << 1;
-inline constexpr uint32_t kFormatted = 1u << 8;
-inline constexpr uint32_t kUnformatted = 1u << 9;
-inline constexpr uint32_t kDirect = 1u << 12;
-inline constexpr uint32_t kKeyed = 1u << 13;
-inline constexpr uint32_t kBlankNull = 1u << 14;
-inline constexpr uint32_t kDefaultRecl = 1u << 15;
-inline constexpr uint32_t kCtzNotEof = 1u << 18;  // a Ctrl-Z record is data, not end of file
-inline constexpr uint32_t kHasIostatOrErr = 1u << 19;
-inline constexpr uint32_t kHasEnd = 1u << 20;
-inline constexpr uint32_t kConnectCtl7 = 1u << 22;
-inline constexpr uint32_t kSeekable = 1u << 23;
-inline constexpr uint32_t kDefineFile = 1u << 24;
-inline constexpr uint32_t kAtEof = 1u << 25;
-inline constexpr uint32_t kNoWriteSinceEof = 1u << 26;  // cleared by every physical write
-inline constexpr uint32_t kReadBufferValid = 1u << 29;
-inline constexpr uint32_t kTruncateAfterWrite = 1u << 31;
+inline constexpr uint32_t kConnected = bit(0);
+inline constexpr uint32_t kReadOnly = bit(1);        // ACTION='READ': writes are 47
+inline constexpr uint32_t kShared = bit(2);          // the file is opened for shared access
+inline constexpr uint32_t kOpenedExisting = bit(3);  // the file was opened only if it existed (STATUS='OLD' and alike)
+inline constexpr uint32_t kScratch = bit(4);
+inline constexpr uint32_t kDeleteAtClose = bit(5);
+inline constexpr uint32_t kPrintAtClose = bit(6);
+inline constexpr uint32_t kSubmitAtClose = bit(7);
+inline constexpr uint32_t kFormatted = bit(8);
+inline constexpr uint32_t kUnformatted = bit(9);
+inline constexpr uint32_t kAppend = bit(10);          // ACCESS='APPEND'; cleared when the unit is repositioned
+inline constexpr uint32_t kSequential = bit(11);      // ACCESS='SEQUENTIAL' (or APPEND) was given
+inline constexpr uint32_t kDirect = bit(12);
+inline constexpr uint32_t kKeyed = bit(13);
+inline constexpr uint32_t kBlankNull = bit(14);
+inline constexpr uint32_t kDefaultRecl = bit(15);
+inline constexpr uint32_t kStatementSpare16 = bit(16);  // per-statement bit no statement sets yet
+inline constexpr uint32_t kUserOpen = bit(17);          // the file was opened by a USEROPEN function
+inline constexpr uint32_t kCtzNotEof = bit(18);  // a Ctrl-Z record is data, not end of file
+inline constexpr uint32_t kHasIostatOrErr = bit(19);
+inline constexpr uint32_t kHasEnd = bit(20);
+inline constexpr uint32_t kStatementSpare21 = bit(21);  // per-statement bit no statement sets yet
+inline constexpr uint32_t kConnectCtl7 = bit(22);       // TVKRMD_CTL_BLANK_ZERO of the connecting statement
+inline constexpr uint32_t kSeekable = bit(23);
+inline constexpr uint32_t kDefineFile = bit(24);
+inline constexpr uint32_t kAtEof = bit(25);
+inline constexpr uint32_t kNoWriteSinceEof = bit(26);  // cleared by every physical write
+inline constexpr uint32_t kReadBufferValid = bit(29);
+inline constexpr uint32_t kTruncateAfterWrite = bit(31);
+// The per-statement state a completed statement clears.
+inline constexpr uint32_t kStatementFlags = kStatementSpare16 | kHasIostatOrErr | kHasEnd | kStatementSpare21 | kAtEof;
 }  // namespace f1
 
 // Flag bits of flags2.
 namespace f2 {
-inline constexpr uint32_t kConvert = 1u << 0;
-inline constexpr uint32_t kBigEndian = 1u << 1;
-inline constexpr uint32_t kPromptFixup = 1u << 2;
-inline constexpr uint32_t kRewriteActive = 1u << 5;
-inline constexpr uint32_t kActionWrite = 1u << 6;
-inline constexpr uint32_t kPadRecords = 1u << 7;
-inline constexpr uint32_t kStandardMode = 1u << 8;
-inline constexpr uint32_t kPadThisStatement = 1u << 9;
-inline constexpr uint32_t kHasEor = 1u << 12;
-inline constexpr uint32_t kSizeActive = 1u << 13;
-inline constexpr uint32_t kRelaxedTypes = 1u << 16;  // relaxed type matching in formatted transfer
-inline constexpr uint32_t kRecordInProgress = 1u << 19;
-inline constexpr uint32_t kReturnConversionErrors = 1u << 20;
-inline constexpr uint32_t kCompatRecordFormat = 1u << 27;
-inline constexpr uint32_t kBlocked = 1u << 29;
-inline constexpr uint32_t kBinary = 1u << 30;
+inline constexpr uint32_t kConvert = bit(0);
+inline constexpr uint32_t kBigEndian = bit(1);
+inline constexpr uint32_t kPromptFixup = bit(2);
+inline constexpr uint32_t kEndsLife = bit(3);  // the close ends the unit's life: CLOSE, termination, error-return close
+inline constexpr uint32_t kRewriteActive = bit(5);
+inline constexpr uint32_t kActionWrite = bit(6);
+inline constexpr uint32_t kPadRecords = bit(7);
+inline constexpr uint32_t kStandardMode = bit(8);
+inline constexpr uint32_t kPadThisStatement = bit(9);
+inline constexpr uint32_t kHasEor = bit(12);
+inline constexpr uint32_t kSizeActive = bit(13);
+inline constexpr uint32_t kFormattedOption22 = bit(14);  // TVKRMD_CTL_FORMATTED_OPTION_22 of the statement
+inline constexpr uint32_t kFormattedOption23 = bit(15);  // TVKRMD_CTL_FORMATTED_OPTION_23 of the statement
+inline constexpr uint32_t kRelaxedTypes = bit(16);  // relaxed type matching in formatted transfer
+inline constexpr uint32_t kPieceWrite = bit(17);         // unformatted: the record is written in pieces
+inline constexpr uint32_t kPiecePrefixWritten = bit(18);  // unformatted: its VARIABLE length prefix is in the file
+inline constexpr uint32_t kRecordInProgress = bit(19);
+inline constexpr uint32_t kReturnConversionErrors = bit(20);
+inline constexpr uint32_t kNoLeadingBlank = bit(21);  // TVKRMD_CTL_NO_LEADING_BLANK of the connecting statement
+inline constexpr uint32_t kReadAccessOnly = bit(22);  // the connection has read access only
+inline constexpr uint32_t kDeferredRead = bit(23);    // unformatted: the record is not read yet
+inline constexpr uint32_t kReadDirect = bit(24);      // unformatted: the pending read goes into direct_item
+inline constexpr uint32_t kWriteDirect = bit(25);     // unformatted: direct_item is written from the variable
+inline constexpr uint32_t kListReadSpare26 = bit(26);  // cleared when a list-directed READ reads its first record
+inline constexpr uint32_t kCompatRecordFormat = bit(27);
+inline constexpr uint32_t kCompatMode = bit(28);  // set with kCompatRecordFormat: the OPEN defaults and checks
+inline constexpr uint32_t kBlocked = bit(29);
+inline constexpr uint32_t kBinary = bit(30);
+// The per-statement state a completed statement clears.
+inline constexpr uint32_t kStatementFlags = kRewriteActive | kPadThisStatement;
 }  // namespace f2
 
 // Flag bits of flags3.
 namespace f3 {
-inline constexpr uint32_t kShareMask = 0xFu;
-inline constexpr uint32_t kWideIntegers = 1u << 11;
-inline constexpr uint32_t kEndMarkerOwed = 1u << 12;  // a blocked unformatted file owes its end marker
-inline constexpr uint32_t kNonzeroIsTrue = 1u << 14;
+inline constexpr uint32_t kShareDenyNone = bit(0);  // SHARE COMPAT, DENYNONE or none given
+inline constexpr uint32_t kShareDenyRead = bit(1);
+inline constexpr uint32_t kShareDenyReadWrite = bit(2);
+inline constexpr uint32_t kShareDenyWrite = bit(3);
+inline constexpr uint32_t kShareMask = kShareDenyNone | kShareDenyRead | kShareDenyReadWrite | kShareDenyWrite;
+inline constexpr uint32_t kBlockedAtStart = bit(5);  // a blocked unformatted file is at its start
+inline constexpr uint32_t kReopenClose = bit(8);     // the close is the first half of a re-OPEN
+inline constexpr uint32_t kPromptNames = bit(9);     // TVKRMD_CTL_PROMPT_NAMES of the connecting statement
+inline constexpr uint32_t kCompatNames = bit(10);    // TVKRMD_CTL_COMPAT: file names are final as given
+inline constexpr uint32_t kWideIntegers = bit(11);
+inline constexpr uint32_t kEndMarkerOwed = bit(12);  // a blocked unformatted file owes its end marker
+inline constexpr uint32_t kBlockedDefault = bit(13);  // TVKRMD_CTL_WIDE_INTEGERS: UNFORMATTED means the blocked form
+inline constexpr uint32_t kNonzeroIsTrue = bit(14);
 }  // namespace f3
 
 // The logical unit block. Allocated zero-filled by the unit table.

@@ -92,29 +92,12 @@ inline constexpr int32_t kShare = 68;
 inline constexpr int32_t kTitle = 69;
 }  // namespace kw
 
-// Status values of OPEN and the connection.
-namespace open_status {
-inline constexpr status_t kDuplicateSpec = severe(21);
-inline constexpr status_t kFileNotFound = severe(29);
-inline constexpr status_t kOpenFailure = severe(30);
-inline constexpr status_t kRecordLength = severe(37);
-inline constexpr status_t kWriteError = severe(38);
-inline constexpr status_t kNoMemory = severe(41);
-inline constexpr status_t kNoSuchDevice = severe(42);
-inline constexpr status_t kNameError = severe(43);
-inline constexpr status_t kKeywordValue = severe(45);
-inline constexpr status_t kInconsistent = severe(46);
-inline constexpr status_t kInvalidArgument = severe(48);
-inline constexpr status_t kOrganization = severe(51);
-inline constexpr status_t kSeekRequired = severe(120);
-}  // namespace open_status
-
 // The limit of a resolved file name, without its NUL.
 inline constexpr uint32_t kNameMax = 256;
 
 // A unit is in compatibility mode when the statement that connected it had
-// control-word bit 27 (flags2 bits 27 and 28, flags3 bit 10).
-inline bool compat_mode(const Lub *lub) { return (lub->flags2 & (1u << 28)) != 0; }
+// TVKRMD_CTL_COMPAT (which also sets kCompatRecordFormat and kCompatNames).
+inline bool compat_mode(const Lub *lub) { return (lub->flags2 & f2::kCompatMode) != 0; }
 
 // ------------------------------------------------------------ for_open --
 

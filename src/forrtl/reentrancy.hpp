@@ -44,7 +44,6 @@ struct Lock {
     platform::SignalMask saved_signals;
 };
 
-inline constexpr status_t kStatusContention = 0xC0000098u;  // 152
 inline constexpr int32_t kSpinTaken = 1;  // lock_word of a lock the spin holds
 
 // The bounded spin: up to 49999 attempts to turn a free word into 1,

@@ -5,27 +5,76 @@
 // StatementFamily (what to check, how to connect) and a TransferOps (how to
 // move one item, how to finish); the frame does the rest.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace tvkrmd::rtl {
 
 struct IoItem;
 struct DescCursor;
+struct FmtState;
 
 // The statement work block: nine words, cleared by every statement entry.
-struct StmtWork {
-    Lub *lub;
-    char *scratch;           // the statement's scratch buffer
-    uintptr_t family_a[3];   // family-specific
-    status_t deferred;       // an editing error that does not stop the transfer
-    uintptr_t family_b[2];   // family-specific
-    uint32_t flags;
+// Word 0 is the unit and word 8 the flags; the internal-file block (whose
+// leading words the block of an internal statement is) keeps its owned
+// record buffer in word 1 and a flag of its own in word 8, so no family
+// uses word 1 and every family keeps the bits of word 8 it does not own.
+// The rest is the deferred status and the words of the statement's family.
+
+// List-directed output (for_wseq_lis).
+struct ListOutputWork {
+    uintptr_t mode;             // the statement's mode bits
+    uintptr_t delimiter;        // the delimiter of CHARACTER values (0: none)
+    uint32_t width;             // the line width in columns
+    status_t conversion_error;  // the first output conversion error, returned after the last record
 };
-inline constexpr uint32_t kWorkOver = 1u << 9;          // no more items are transferred
-inline constexpr uint32_t kWorkRecordFresh = 1u << 20;  // the current record has no item yet
+
+// List-directed input (for_lis_scan): the scanner's scratch buffer and the
+// value a repeat count (r*c) still owes; the kind and form of that value are
+// in the flags word.
+struct ListInputWork {
+    char *scratch;            // text of one value when it is not used in place (null until needed)
+    const char *repeat_text;  // the repeated value's text
+    uint32_t repeat_left;     // uses of the repeated value still owed
+    int32_t repeat_length;
+    int32_t repeat_real_length;  // length of its real part (complex values)
+};
+
+// Formatted READ, WRITE and REWRITE (fmt_stmt.hpp).
+struct FormattedWork {
+    uintptr_t family;          // FmtFamily
+    uintptr_t bits;            // fsb:: statement bits
+    FmtState *state;           // the format state of the statement
+    uint32_t rewrite_data;     // sequential REWRITE: data length of the record being replaced
+    uint32_t rewrite_total;    // and its whole length, terminator included
+};
+
+// The words of the family that runs the statement. The namelist and
+// unformatted families add their structs here.
+inline constexpr size_t kFamilyWords = 5;
+union FamilyWork {
+    ListOutputWork list_output;
+    ListInputWork list_input;
+    FormattedWork formatted;
+    uintptr_t words[kFamilyWords];
+};
+static_assert(sizeof(FamilyWork) == kFamilyWords * sizeof(uintptr_t), "a family struct outgrew its words");
+
+struct StmtWork {
+    Lub *lub;                // word 0
+    void *internal_word;     // word 1: the internal-file block's; not used by the statement
+    status_t deferred;       // word 2: an editing error that does not stop the transfer
+    FamilyWork family;       // words 3-7
+    uint32_t flags;          // word 8
+};
+static_assert(sizeof(StmtWork) == 9 * sizeof(uintptr_t), "the statement work block is nine words");
+static_assert(offsetof(StmtWork, flags) == 8 * sizeof(uintptr_t), "the flags are word 8");
+inline constexpr uint32_t kWorkOver = bit(9);          // no more items are transferred
+inline constexpr uint32_t kWorkRecordFresh = bit(20);  // the current record has no item yet
 
 // Connection request of the implicit connection.
 enum class Access : uint8_t { Sequential, Direct };
@@ -34,21 +83,21 @@ enum class Form : uint8_t { Formatted, Unformatted };
 
 // Consistency checks a family makes, in the order they are made.
 namespace check {
-inline constexpr uint32_t kReadOnly = 1u << 0;        // a WRITE: ACTION='READ' is 47
-inline constexpr uint32_t kKeyedMixed = 1u << 1;      // keyed unit: 31 (list-directed WRITE)
-inline constexpr uint32_t kKeyedDirect = 1u << 2;     // keyed unit: 258 (READ, direct)
-inline constexpr uint32_t kNotDirect = 1u << 3;       // sequential statement on a DIRECT unit: 259
-inline constexpr uint32_t kFormatted = 1u << 4;       // formatted statement on an UNFORMATTED unit: 257
-inline constexpr uint32_t kUnformatted = 1u << 5;     // unformatted statement on a FORMATTED unit: 256
-inline constexpr uint32_t kRecordNumber = 1u << 6;    // direct statement: record number >= 1 (25)
+inline constexpr uint32_t kReadOnly = bit(0);      // a WRITE: ACTION='READ' is 47
+inline constexpr uint32_t kKeyedMixed = bit(1);    // keyed unit: 31 (list-directed WRITE)
+inline constexpr uint32_t kKeyedDirect = bit(2);   // keyed unit: 258 (READ, direct)
+inline constexpr uint32_t kNotDirect = bit(3);     // sequential statement on a DIRECT unit: 259
+inline constexpr uint32_t kFormatted = bit(4);     // formatted statement on an UNFORMATTED unit: 257
+inline constexpr uint32_t kUnformatted = bit(5);   // unformatted statement on a FORMATTED unit: 256
+inline constexpr uint32_t kRecordNumber = bit(6);  // direct statement: record number >= 1 (25)
 }  // namespace check
 
 // Which control-word bits a family copies into the unit for the statement.
 namespace ctlcopy {
-inline constexpr uint32_t kFormattedOptions = 1u << 0;  // bits 22-24 (every formatted statement)
-inline constexpr uint32_t kEor = 1u << 1;               // bit 21 (formatted sequential READ)
-inline constexpr uint32_t kConversionErrors = 1u << 2;  // bit 25 (every WRITE)
-inline constexpr uint32_t kBigEndianConnect = 1u << 3;  // bit 16 when connecting (unformatted sequential)
+inline constexpr uint32_t kFormattedOptions = bit(0);  // FORMATTED_OPTION_22/23, RELAXED_TYPES (formatted statements)
+inline constexpr uint32_t kEor = bit(1);               // EOR (formatted sequential READ)
+inline constexpr uint32_t kConversionErrors = bit(2);  // RETURN_CONVERSION_ERRORS (every WRITE)
+inline constexpr uint32_t kBigEndianConnect = bit(3);  // BIG_ENDIAN when connecting (unformatted sequential)
 }  // namespace ctlcopy
 
 struct StatementFamily {
@@ -84,7 +133,8 @@ bool stmt_prologue_internal(uintptr_t *sb, uint32_t ctl, const StatementFamily &
                             int32_t *result);
 
 // Copies the control-word options that become the unit's when a statement
-// connects it (bits 7, 18 and 26 to 30); OPEN and the implicit connection.
+// connects it (BLANK_ZERO, STANDARD, NO_LEADING_BLANK, COMPAT, PROMPT_NAMES,
+// WIDE_INTEGERS, NONZERO_TRUE); OPEN and the implicit connection.
 void stmt_copy_connection_options(Lub *lub, uint32_t ctl);
 
 // The unit of a statement in progress (sb's second word).

@@ -450,6 +450,28 @@ uint16_t x87_control_word();
 void set_x87_control_word(uint16_t word);
 uint16_t x87_status_word();
 
+// ------------------------------------------------ C mathematics library --
+
+// The C library's mathematics functions that the mathematics entries are
+// built on (double precision). platform/math_library.hpp calls them.
+enum class MathFunction : uint32_t {
+    Sqrt, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh, Tanh, Exp, Log, Log10, Pow, Fmod, Log1p
+};
+// Calls one of them with the floating-point exceptions held: every
+// exception is masked for the call, and the control and status of both
+// units are put back afterwards, so the call neither traps nor leaves flags
+// behind. One-argument functions ignore y; Atan2 is atan2(x, y), Pow
+// pow(x, y), Fmod fmod(x, y).
+double math_call_held(MathFunction function, double x, double y);
+
+namespace detail {
+// Nonzero once control_fp or set_x87_control_word let any exception trap in
+// any thread (it stays set): from then on the mathematics functions are
+// called held.
+extern volatile int32_t g_fp_traps_unmasked;
+}  // namespace detail
+inline bool fp_traps_may_be_unmasked() { return __atomic_load_n(&detail::g_fp_traps_unmasked, __ATOMIC_RELAXED) != 0; }
+
 // ------------------------------------------- exceptions, console events --
 
 // Exception codes of the original platform.

@@ -11,10 +11,6 @@
 namespace tvkrmd::rtl {
 namespace {
 
-constexpr int32_t kNoMemory = 41;
-constexpr int32_t kAlreadyAllocated = 151;
-constexpr int32_t kNotAllocated = 153;
-
 std::atomic<uint32_t> g_fail_next{0};
 
 // True when the test hook makes this request fail.
@@ -33,9 +29,9 @@ void *heap_get(uint32_t size) {
 
 // A failure with STAT= gives the number back; without, it is reported as a
 // severe error, which ends the program.
-int32_t fail(int32_t number, uint32_t flags) {
-    if ((flags & TVKRMD_ALLOC_STAT) == 0) for__signal_error(severe(uint32_t(number)), 0);
-    return number;
+int32_t fail(status_t status, uint32_t flags) {
+    if ((flags & TVKRMD_ALLOC_STAT) == 0) for__signal_error(status, 0);
+    return int32_t(fortran_number(status));
 }
 
 }  // namespace
@@ -69,7 +65,7 @@ TVKRMD_API int32_t for_allocate(uint32_t size, void **address_word, uint32_t fla
     }
     void *p = heap_get(size);
     *address_word = p;
-    return p != nullptr ? 0 : fail(kNoMemory, flags);
+    return p != nullptr ? 0 : fail(kStatusNoMemory, flags);
 }
 
 TVKRMD_API int32_t for_deallocate(void *address) {
@@ -80,10 +76,10 @@ TVKRMD_API int32_t for_deallocate(void *address) {
 // A zero-size allocatable array is allocated all the same (ALLOCATED is true
 // and DEALLOCATE must succeed), so it gets a minimal block, never null.
 TVKRMD_API int32_t for_alloc_allocatable(uint32_t size, void **address_word, uint32_t flags) {
-    if (*address_word != nullptr || (flags & TVKRMD_ALLOC_SPECIAL) != 0) return fail(kAlreadyAllocated, flags);
+    if (*address_word != nullptr || (flags & TVKRMD_ALLOC_SPECIAL) != 0) return fail(kStatusAlreadyAllocated, flags);
     void *p = heap_get(size);
     *address_word = p;
-    return p != nullptr ? 0 : fail(kNoMemory, flags);
+    return p != nullptr ? 0 : fail(kStatusNoMemory, flags);
 }
 
 TVKRMD_API int32_t for_dealloc_allocatable(void *address, uint32_t flags) {
@@ -92,5 +88,5 @@ TVKRMD_API int32_t for_dealloc_allocatable(void *address, uint32_t flags) {
         return 0;
     }
     if ((flags & TVKRMD_ALLOC_SPECIAL) != 0) return 0;
-    return fail(kNotAllocated, flags);
+    return fail(kStatusNotAllocated, flags);
 }

@@ -8,8 +8,6 @@
 
 namespace tvkrmd::rtl {
 
-inline constexpr status_t kStatusNoMemory = 0xC0000029u;  // 41
-
 // Obtains `size` bytes and stores the address in *word (null on failure).
 // A size of 0 obtains a minimal block, so a success always yields a block
 // that can be resized and released. `ignored` is kept for callers that pass

@@ -1,23 +1,22 @@
-// Helpers of the CLOSE tests: a unit connected to a real file, the CLOSE
-// call as compiled code makes it, and access to a unit's block.
+// Helpers of the CLOSE tests: a unit connected to a real file the way OPEN
+// leaves it, the CLOSE call as compiled code makes it, and a program that
+// records the arguments it is handed.
 #pragma once
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "forrtl/close.hpp"
+#include "platform/platform.hpp"
+#include "support/attached_unit.hpp"
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
-#include "forrtl/close.hpp"
-#include "forrtl/lub_table.hpp"
-#include "platform/platform.hpp"
+#include "support/file_handle.hpp"
 #include "tvkrmd/close.h"
-#include "support/unit_fixture.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace tvkrmd::test {
-
-inline constexpr uint32_t kCtlIostat = 1u;
 
 struct Connection {
     int32_t unit = 10;
@@ -33,10 +32,7 @@ struct Connection {
 inline bool connect(const Connection &c) {
     if (!c.content.empty() || !c.scratch) write_file(c.path, c.content);
     uint32_t attributes = platform::kAttributeNormal | (c.scratch ? platform::kFlagDeleteOnClose : 0);
-    platform::handle_t h =
-        platform::create_file(c.path.c_str(), platform::kGenericRead | platform::kGenericWrite,
-                              platform::kShareRead | platform::kShareWrite | platform::kShareDelete,
-                              platform::kOpenAlways, attributes);
+    platform::handle_t h = open_file(c.path, kReadWrite, kShareAll, platform::kOpenAlways, attributes);
     if (h == platform::kInvalidHandle) return false;
     platform::set_file_pointer(h, 0, platform::SeekFrom::End, nullptr);
     UnitSetup setup;
@@ -46,19 +42,12 @@ inline bool connect(const Connection &c) {
     setup.name = c.path;
     setup.extra_flags1 = c.flags1 | (c.scratch ? rtl::closeflags::kScratch : 0);
     if (attach_unit(setup) != 0) return false;
-    rtl::Lub *lub = nullptr;
-    if (rtl::for_lub_acquire(c.unit, &lub, nullptr, rtl::kStmtInquire) != 0) return false;
-    lub->flags2 |= c.flags2;
-    rtl::for_lub_release(c.unit);
-    return true;
-}
-
-// Runs `f` on the unit's block while holding the unit.
-inline void with_unit(int32_t unit, const std::function<void(rtl::Lub *)> &f) {
-    rtl::Lub *lub = nullptr;
-    if (rtl::for_lub_acquire(unit, &lub, nullptr, rtl::kStmtInquire) != 0) return;
-    f(lub);
-    rtl::for_lub_release(unit);
+    bool held = false;
+    with_unit(c.unit, [&](rtl::Lub *lub) {
+        lub->flags2 |= c.flags2;
+        held = true;
+    });
+    return held;
 }
 
 inline bool connected(int32_t unit) {
@@ -68,7 +57,7 @@ inline bool connected(int32_t unit) {
 }
 
 // CLOSE (unit, STATUS=text) with IOSTAT= (ctl bit 0) unless ctl says otherwise.
-inline int32_t close_with(int32_t unit, const char *status, uint32_t ctl = kCtlIostat) {
+inline int32_t close_with(int32_t unit, const char *status, uint32_t ctl = TVKRMD_CTL_IOSTAT) {
     CallBuilder b;
     if (status != nullptr) b.keyword(56, 4, 12, 0).text(status, uint32_t(std::char_traits<char>::length(status)));
     b.keyword(1, 0, 0, 0);
@@ -81,12 +70,7 @@ inline int32_t close_with_code(int32_t unit, int32_t code, int keyword = 12) {
     CallBuilder b;
     b.keyword(9, 1, keyword, 0).word(uint32_t(code)).keyword(1, 0, 0, 0);
     uintptr_t sb[3] = {0, 0, 0};
-    return for_close(sb, unit, kCtlIostat, b.d(), b.a());
-}
-
-inline bool exists(const std::string &path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return for_close(sb, unit, TVKRMD_CTL_IOSTAT, b.d(), b.a());
 }
 
 // A program that records its arguments, one a line, in `record` and exits

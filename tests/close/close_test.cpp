@@ -8,7 +8,8 @@
 
 #include "close_support.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/get.hpp"
 
 namespace tvkrmd::test {
 namespace {

@@ -6,6 +6,7 @@
 #include "close/close_support.hpp"
 #include "forrtl/diags.hpp"
 #include "open/open_support.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/startup.h"
 
 namespace tvkrmd::test {
@@ -39,7 +40,7 @@ TEST(OpenThenClose, DisposeAgainstStatus) {
         k.file(path);
         if (c.dispose != nullptr) k.text(rtl::kw::kDispose, c.dispose);
         if (c.readonly != nullptr) k.number(rtl::kw::kReadonly, 1);
-        ASSERT_EQ(open_unit(10, open_test::kIostat, k), 0) << c.name;
+        ASSERT_EQ(open_unit(10, TVKRMD_CTL_IOSTAT, k), 0) << c.name;
         EXPECT_EQ(close_with(10, c.status), c.result) << c.name;
         EXPECT_EQ(exists(path), c.kept) << c.name;
         EXPECT_EQ(close_with(10, nullptr), 0) << c.name;
@@ -49,7 +50,7 @@ TEST(OpenThenClose, DisposeAgainstStatus) {
 TEST(OpenThenClose, ScratchFileGoneAfterClose) {
     Keywords k;
     k.status("SCRATCH");
-    ASSERT_EQ(open_unit(11, open_test::kIostat, k), 0);
+    ASSERT_EQ(open_unit(11, TVKRMD_CTL_IOSTAT, k), 0);
     std::string path = unit_name(11);
     ASSERT_FALSE(path.empty());
     EXPECT_TRUE(exists(path));
@@ -63,10 +64,10 @@ TEST(OpenThenClose, ReopenOnAnotherFileClosesTheFirstWithItsDispose) {
     write_file(first, "1\n");
     Keywords a;
     a.file(first).text(rtl::kw::kDispose, "DELETE");
-    ASSERT_EQ(open_unit(12, open_test::kIostat, a), 0);
+    ASSERT_EQ(open_unit(12, TVKRMD_CTL_IOSTAT, a), 0);
     Keywords b;
     b.file(second);
-    ASSERT_EQ(open_unit(12, open_test::kIostat, b), 0);
+    ASSERT_EQ(open_unit(12, TVKRMD_CTL_IOSTAT, b), 0);
     EXPECT_FALSE(exists(first));
     EXPECT_EQ(unit_name(12), second);
     EXPECT_EQ(close_with(12, nullptr), 0);
@@ -92,7 +93,7 @@ TEST(OpenThenEnd, FilesRemovedAtTermination) {
             s.status("SCRATCH");
             Keywords d;
             d.file(doomed).text(rtl::kw::kDispose, "DELETE");
-            if (open_unit(20, open_test::kIostat, s) != 0 || open_unit(21, open_test::kIostat, d) != 0) _exit(90);
+            if (open_unit(20, TVKRMD_CTL_IOSTAT, s) != 0 || open_unit(21, TVKRMD_CTL_IOSTAT, d) != 0) _exit(90);
             write_file(names, unit_name(20));
             c.end();
         });

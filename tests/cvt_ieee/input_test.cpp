@@ -414,4 +414,37 @@ TEST(IeeeReader, Truncation) {
     EXPECT_EQ(bits(f), 0x3DCCCCCCu);
 }
 
+// A run of digits ends at the first byte that is not a digit, whichever
+// byte it is: the neighbours of '0'..'9', a NUL, and high bytes whose digit
+// test carries into the next byte. Runs of every length up to the short
+// scan's limit, with the terminator inside or at the end of the eight-byte
+// word read over it, and from a buffer that ends at the terminator.
+TEST(IeeeInput, DigitRunsEndAtTheFirstByteThatIsNotADigit) {
+    const std::string all_digits = "1234567890123456789";
+    const unsigned char terminators[] = {'/', ':', '?', 0x00, 0x20, 0x7F, 0xB0, 0xCA, 0xCF, 0xFF};
+    for (size_t n = 1; n <= all_digits.size(); ++n) {
+        const std::string run = all_digits.substr(0, n);
+        double want;
+        int32_t used;
+        ASSERT_EQ(ieee_t_read(run.data(), static_cast<int32_t>(n), 0, 0, CVT_IEEE_IN_ALWAYS, want, used), kReadOk);
+        for (unsigned char t : terminators) {
+            for (const std::string &after : {std::string(), std::string("99999999")}) {
+                const std::string text = run + static_cast<char>(t) + after;
+                std::vector<char> exact(text.begin(), text.end());
+                const auto length = static_cast<int32_t>(exact.size());
+                double got = 99.0;
+                uint32_t status = 99;
+                EXPECT_TRUE(ieee_t_read_plain_prefix(exact.data(), length, CVT_IEEE_IN_ALWAYS, got, used, status))
+                    << run << " then byte " << int(t);
+                EXPECT_EQ(status, kReadOk) << run << " then byte " << int(t);
+                EXPECT_EQ(used, static_cast<int32_t>(n)) << run << " then byte " << int(t);
+                EXPECT_EQ(bits(got), bits(want)) << run << " then byte " << int(t);
+                if (t == 0x20) continue;  // a trailing blank is not trailing text
+                EXPECT_EQ(cvt_text_to_ieee_t(exact.data(), length, 0, 0, 0, &got), 1u)
+                    << run << " then byte " << int(t);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/lub.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "report_support.hpp"

@@ -252,8 +252,13 @@ TEST(Report, SecondFormatAndCallerTexts) {
         SCOPED_TRACE(c.name);
         ChildResult r = run_in_child(
             [&] {
-                rtl::for__report(false, c.severity, true, c.number, c.text, c.report_class, c.second, c.extra,
-                                 false, nullptr, 0);
+                rtl::for__report({.text = c.text,
+                                  .severity = c.severity,
+                                  .number_given = true,
+                                  .number = c.number,
+                                  .second_format = c.second,
+                                  .report_class = c.report_class,
+                                  .extra = c.extra});
                 say("continued");
             },
             clean_env());
@@ -268,7 +273,12 @@ TEST(Report, CatalogMessageInSecondFormatWithArgumentList) {
             auto report = [](int nargs, ...) {
                 va_list ap;
                 va_start(ap, nargs);
-                rtl::for__report(true, 0x8000003Fu, false, 0, nullptr, 2, true, "6", true, &ap, nargs);
+                rtl::for__report({.status = 0x8000003Fu,
+                                  .second_format = true,
+                                  .report_class = 2,
+                                  .extra = "6",
+                                  .args = &ap,
+                                  .nargs = nargs});
                 va_end(ap);
             };
             report(2, 6, "out.txt");

@@ -148,8 +148,8 @@ struct Case {
 };
 
 inline constexpr status_t kOk = 0;
-inline constexpr status_t kOverflow = rtl::kEditConversionError;  // 63, the field placed
-inline constexpr status_t kMismatch = rtl::kEditTypeMismatch;     // 61
+inline constexpr status_t kOverflow = rtl::kStatusOutputConversion;  // 63, the field placed
+inline constexpr status_t kMismatch = rtl::kStatusTypeMismatch;       // 61
 
 inline void run_cases(const std::vector<Case> &cases, const Settings &settings = {}) {
     for (const Case &c : cases) {

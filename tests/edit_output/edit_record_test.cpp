@@ -96,7 +96,7 @@ TEST(EditErrors, TypeMismatchLeavesTheFieldAlone) {
     fs.d = 2;
     Item v = l4(-1);
     FmtPart part = v.part();
-    EXPECT_EQ(for__edit_output_field(&fs, &part, field), kEditTypeMismatch);
+    EXPECT_EQ(for__edit_output_field(&fs, &part, field), kStatusTypeMismatch);
     EXPECT_EQ(std::string(field, 5), "abcde");
 }
 
@@ -113,7 +113,7 @@ TEST(EditErrors, CodesThatAreNotDataEditDescriptors) {
         fs.lub = &lub;
         fs.code = code;
         fs.w = 4;
-        EXPECT_EQ(for__edit_output(&fs, &part), kEditBadCode) << int(code);
+        EXPECT_EQ(for__edit_output(&fs, &part), kStatusInvalidArgument) << int(code);
         EXPECT_EQ(lub.rec_pos, record);
         EXPECT_EQ(lub.rec_hwm, 0u);
     }

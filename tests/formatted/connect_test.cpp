@@ -1,6 +1,7 @@
 // Formatted statements on units that are not connected yet: the implicit
 // connection of PRINT, of a numbered unit, and of a READ of a missing file.
 #include "fmt_support.hpp"
+#include "support/child_process.hpp"
 #include "tvkrmd/close.h"
 #include "tvkrmd/open.h"
 
@@ -40,7 +41,7 @@ TEST(ImplicitConnection, NumberedUnitAndMissingInput) {
         char got[6] = {};
         CallBuilder r;
         r.chars(got, 5).end();
-        int32_t missing = for_read_seq_fmt(sb, 13, ctl::kIostat, r.d(), r.a(), f.compiled);
+        int32_t missing = for_read_seq_fmt(sb, 13, TVKRMD_CTL_IOSTAT, r.d(), r.a(), f.compiled);
         _exit(missing == 29 ? 0 : 4);
     }, options);
     EXPECT_EQ(result.exit_code, 0) << result.err;

@@ -177,7 +177,7 @@ TEST(DirectPathRead, RepeatedDescriptorsMeetEveryKindOfItem) {
         u.attach(c.content, UnitSetup{.extra_flags1 = c.flags1, .extra_flags2 = c.flags2});
         Format f(c.format);
         Items items(c.items);
-        EXPECT_EQ(read_items(u, ctl::kIostat | ctl::kEnd, items, f), c.expected_result) << c.what;
+        EXPECT_EQ(read_items(u, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_END, items, f), c.expected_result) << c.what;
         const std::vector<double> got = items.values();
         ASSERT_EQ(got.size(), c.expected.size()) << c.what;
         for (size_t k = 0; k < got.size(); ++k) {
@@ -203,7 +203,7 @@ TEST(DirectPathRead, CommaAnywhereInAWideField) {
         u.attach(record);
         Format f("(2F20.2)");
         Items items("dd");
-        EXPECT_EQ(read_items(u, ctl::kIostat, items, f), 0) << at;
+        EXPECT_EQ(read_items(u, TVKRMD_CTL_IOSTAT, items, f), 0) << at;
         EXPECT_EQ(items.values(), (std::vector<double>{at == 0 ? 0.0 : 7.0, 3.5})) << "comma at " << at;
     }
 }
@@ -228,7 +228,7 @@ TEST(DirectPathRead, SizeAndEndOfRecordInTheMiddleOfARepeat) {
     u.attach("     1.5     2.5     3.5tail\r\n     1.5  2.5\r\nnext\r\n",
              UnitSetup{.extra_flags2 = kStandardMode | kPadRecords});
     Format f("(3F8.2)"), rest("(A4)");
-    const uint32_t control = ctl::kAdvance | ctl::kSize | ctl::kIostat | ctl::kEor;
+    const uint32_t control = TVKRMD_CTL_ADVANCE | TVKRMD_CTL_SIZE | TVKRMD_CTL_IOSTAT | TVKRMD_CTL_EOR;
     struct Step {
         int expected_result;
         int32_t size;
@@ -338,7 +338,7 @@ TEST(DirectPathWrite, RepeatedDescriptorsMeetEveryKindOfItem) {
         Format f(c.format);
         Items items(c.items);
         fill(items, c.values);
-        EXPECT_EQ(write_items(u, ctl::kIostat, items, f), c.expected_result) << c.what;
+        EXPECT_EQ(write_items(u, TVKRMD_CTL_IOSTAT, items, f), c.expected_result) << c.what;
         if (c.expected_result != 61) {
             EXPECT_EQ(u.bytes(), c.expected) << c.what;
         }
@@ -356,7 +356,7 @@ TEST(DirectPathWrite, InternalFileRecordsFollowTheRepeat) {
     CallBuilder call;
     call.char_array(lines, 24, 12).ref(9, &a).ref(7, &b).ref(11, &c).ref(9, &a).end();
     uintptr_t sb[3] = {0, 0, 0};
-    ASSERT_EQ(for_write_int_fmt(sb, ctl::kIostat, call.d(), call.a(), f.compiled), 63);
+    ASSERT_EQ(for_write_int_fmt(sb, TVKRMD_CTL_IOSTAT, call.d(), call.a(), f.compiled), 63);
     EXPECT_STREQ(lines, "   7  -8****   7        ");
 }
 

@@ -80,7 +80,8 @@ TEST(DirectFormatted, RecordNumberChecksAndMissingRecords) {
         char s[5] = "....";
         CallBuilder b;
         b.chars(s, 4).end();
-        int32_t r = c.write ? write_dir(u, ctl::kIostat, c.rec, b, f) : read_dir(u, ctl::kIostat, c.rec, b, f);
+        int32_t r = c.write ? write_dir(u, TVKRMD_CTL_IOSTAT, c.rec, b, f)
+                            : read_dir(u, TVKRMD_CTL_IOSTAT, c.rec, b, f);
         EXPECT_EQ(r, c.expected) << c.what;
         EXPECT_EQ(u.bytes(), "abcd") << c.what;
     }
@@ -92,7 +93,7 @@ TEST(DirectFormatted, FieldPastTheRecordOverflows) {
     Format f("(A12)");
     CallBuilder b;
     b.chars("x").end();
-    EXPECT_EQ(write_dir(u, ctl::kIostat, 1, b, f), 66);
+    EXPECT_EQ(write_dir(u, TVKRMD_CTL_IOSTAT, 1, b, f), 66);
     EXPECT_EQ(u.bytes(), "") << "nothing is written";
 }
 
@@ -117,7 +118,7 @@ TEST(DirectFormatted, StatementsOnOtherUnitsAreRefused) {
         Format f("(A)");
         CallBuilder b;
         b.chars("x").end();
-        EXPECT_EQ(write_dir(u, ctl::kIostat, 1, b, f), c.expected) << c.what;
+        EXPECT_EQ(write_dir(u, TVKRMD_CTL_IOSTAT, 1, b, f), c.expected) << c.what;
     }
 }
 
@@ -203,7 +204,7 @@ TEST(Rewrite, SequentialRecordJustReadKeepsItsLength) {
     longer.chars("much too long").end();
     ASSERT_EQ(for_read_seq_fmt(sb, u.unit, 0, r1.d(), r1.a(), f.compiled), 0);
     EXPECT_STREQ(s, "third ");
-    EXPECT_EQ(rewrite(u, ctl::kIostat, longer, f), 66);
+    EXPECT_EQ(rewrite(u, TVKRMD_CTL_IOSTAT, longer, f), 66);
     EXPECT_EQ(u.bytes(), "first\r\nXY    \nthird\r\n") << "a longer record would overwrite the next one";
 }
 
@@ -213,7 +214,7 @@ TEST(Rewrite, Refusals) {
         Format f("(A)");
         CallBuilder b;
         b.chars("x").end();
-        EXPECT_EQ(for_rewrite_fmt(sb, 42, ctl::kIostat, b.d(), b.a(), f.compiled), 53) << "unit not connected";
+        EXPECT_EQ(for_rewrite_fmt(sb, 42, TVKRMD_CTL_IOSTAT, b.d(), b.a(), f.compiled), 53) << "unit not connected";
     }
     FileUnit ro;
     ro.attach("abcd", UnitSetup{.rec_type = rtl::kRecFixed, .recl = 4,
@@ -221,15 +222,15 @@ TEST(Rewrite, Refusals) {
     Format f("(A)");
     CallBuilder b;
     b.chars("x").end();
-    EXPECT_EQ(rewrite(ro, ctl::kIostat, b, f), 47);
+    EXPECT_EQ(rewrite(ro, TVKRMD_CTL_IOSTAT, b, f), 47);
     FileUnit sequential;
     sequential.unit = 12;
     sequential.attach("abc\r\n", UnitSetup{.extra_flags1 = 1u << 11});  // ACCESS='SEQUENTIAL'
-    EXPECT_EQ(rewrite(sequential, ctl::kIostat, b, f), 31) << "mixed file access modes";
+    EXPECT_EQ(rewrite(sequential, TVKRMD_CTL_IOSTAT, b, f), 31) << "mixed file access modes";
     FileUnit fresh;
     fresh.unit = 11;
     fresh.attach("abc\r\n");
-    EXPECT_EQ(rewrite(fresh, ctl::kIostat, b, f), 53) << "no record has been read";
+    EXPECT_EQ(rewrite(fresh, TVKRMD_CTL_IOSTAT, b, f), 53) << "no record has been read";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // entries: scalar and array internal files, record limits, copy-back on
 // errors, padding by mode, and the error reports naming the internal file.
 #include "fmt_support.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(InternalWrite, TooManyRecordsKeepsWhatWasWritten) {
     Format f("(A5/A5)");
     CallBuilder b;
     b.chars(c, 10).chars("hello").chars("world").end();
-    EXPECT_EQ(write_int(ctl::kIostat, b, f), 27);
+    EXPECT_EQ(write_int(TVKRMD_CTL_IOSTAT, b, f), 27);
     EXPECT_STREQ(c, "hello     ");
 }
 
@@ -72,7 +73,7 @@ TEST(InternalWrite, FieldPastTheRecordOverflows) {
     const int32_t one = 1, two = 2;
     CallBuilder b;
     b.chars(c, 4).ref(9, &one).ref(9, &two).end();
-    EXPECT_EQ(write_int(ctl::kIostat, b, f), 66);
+    EXPECT_EQ(write_int(TVKRMD_CTL_IOSTAT, b, f), 66);
     EXPECT_STREQ(c, " 1  ") << "the work buffer is copied back before the error returns";
 }
 
@@ -96,7 +97,7 @@ TEST(Encode, RecordIsTheByteCount) {
     Format wide("(A20)");
     CallBuilder over;
     over.array(5, buf, 12).chars("x").end();
-    EXPECT_EQ(write_int(ctl::kIostat, over, wide), 66);
+    EXPECT_EQ(write_int(TVKRMD_CTL_IOSTAT, over, wide), 66);
 
     Format f("(I4,I4)");
     const int32_t a = 12, b = 34;
@@ -143,7 +144,7 @@ TEST(InternalRead, ScalarArrayAndEndOfFile) {
     Format g("(I3)");
     CallBuilder r;
     r.char_array(arr, 6, 3).array(9, v, 12).end();
-    EXPECT_EQ(read_int(ctl::kEnd, r, g), -1) << "a third record is needed";
+    EXPECT_EQ(read_int(TVKRMD_CTL_END, r, g), -1) << "a third record is needed";
     EXPECT_EQ(v[0], 1);
     EXPECT_EQ(v[1], 2);
 }
@@ -172,8 +173,8 @@ TEST(InternalRead, ShortRecordsByModeAndBlankControl) {
         int expected;
         int32_t value;
     } cases[] = {
-        {"standard mode pads, blanks null", ctl::kStandard, 0, 12},
-        {"standard mode pads, blanks zero", ctl::kStandard | ctl::kBlankZero, 0, 1200},
+        {"standard mode pads, blanks null", TVKRMD_CTL_STANDARD, 0, 12},
+        {"standard mode pads, blanks zero", TVKRMD_CTL_STANDARD | TVKRMD_CTL_BLANK_ZERO, 0, 1200},
         {"other mode takes what is there", 0, 0, 12},
     };
     for (const Case &c : cases) {
@@ -182,7 +183,7 @@ TEST(InternalRead, ShortRecordsByModeAndBlankControl) {
         Format f("(I4)");
         CallBuilder b;
         b.chars(text, 2).ref(9, &v).end();
-        EXPECT_EQ(read_int(ctl::kIostat | c.control, b, f), c.expected) << c.what;
+        EXPECT_EQ(read_int(TVKRMD_CTL_IOSTAT | c.control, b, f), c.expected) << c.what;
         EXPECT_EQ(v, c.value) << c.what;
     }
 }
@@ -193,7 +194,7 @@ TEST(InternalRead, AWithoutWidthMovesByTheElementLength) {
     Format f("(A,TL2,A1)");
     CallBuilder b;
     b.chars(text, 3).chars(first, 5).chars(second, 1).end();
-    ASSERT_EQ(read_int(ctl::kIostat, b, f), 0);
+    ASSERT_EQ(read_int(TVKRMD_CTL_IOSTAT, b, f), 0);
     EXPECT_STREQ(first, "abc  ");
     EXPECT_STREQ(second, " ") << "the position lies past the record's end after A";
 }
@@ -226,7 +227,7 @@ TEST(InternalRead, NothingIsLeftPastTheRecordEnd) {
     Format f("(A,Q,I2)");
     CallBuilder b;
     b.chars(text, 3).chars(a, 5).ref(9, &left).ref(9, &n).end();
-    ASSERT_EQ(read_int(ctl::kIostat, b, f), 0);
+    ASSERT_EQ(read_int(TVKRMD_CTL_IOSTAT, b, f), 0);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(n, 0) << "an empty field";
 }

@@ -3,6 +3,7 @@
 // _xmit calls, non-advancing I/O, $, padding, commas in numeric input, Q,
 // literals, and the checks and errors of the statements.
 #include "fmt_support.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ const WriteCase kWriteCases[] = {
 };
 
 TEST(SequentialWrite, RecordBytesWithCompiledAndRuntimeFormats) {
-    for (uint32_t control : {0u, ctl::kRuntimeFormat}) {
+    for (uint32_t control : {0u, uint32_t{TVKRMD_CTL_RUNTIME_FORMAT}}) {
         for (const WriteCase &c : kWriteCases) {
             FileUnit u;
             u.attach("");
@@ -135,12 +136,12 @@ TEST(SequentialWrite, NonAdvancingOutputContinuesInTheNextWrite) {
     char advance[] = "no  ";  // lower case with trailing blanks
     CallBuilder first;
     first.chars(advance, 4).chars("abc").end();
-    ASSERT_EQ(write_seq(u, ctl::kAdvance, first, a), 0);
+    ASSERT_EQ(write_seq(u, TVKRMD_CTL_ADVANCE, first, a), 0);
     EXPECT_STREQ(advance, "no  ") << "the ADVANCE= value is only read";
     EXPECT_EQ(u.bytes(), "");
     CallBuilder second;
     second.chars(advance, 4).chars("de").end();
-    ASSERT_EQ(write_seq(u, ctl::kAdvance, second, a), 0);
+    ASSERT_EQ(write_seq(u, TVKRMD_CTL_ADVANCE, second, a), 0);
     CallBuilder third;
     third.ref(9, &kSeven).end();
     ASSERT_EQ(write_seq(u, 0, third, i), 0);
@@ -153,7 +154,7 @@ TEST(SequentialWrite, SlashEndsANonAdvancingRecordAndKeepsItPending) {
     Format f("(A/A)"), g("(A)");
     CallBuilder first;
     first.chars("NO").chars("ab").chars("cd").end();
-    ASSERT_EQ(write_seq(u, ctl::kAdvance, first, f), 0);
+    ASSERT_EQ(write_seq(u, TVKRMD_CTL_ADVANCE, first, f), 0);
     EXPECT_EQ(u.bytes(), "ab\r\n");
     CallBuilder second;
     second.chars("ef").end();
@@ -168,7 +169,7 @@ TEST(SequentialWrite, InvalidAdvanceValueIsRefused) {
         Format f("(A)");
         CallBuilder b;
         b.chars(value).chars("x").end();
-        EXPECT_EQ(write_seq(u, ctl::kIostat | ctl::kAdvance, b, f), 48) << value;
+        EXPECT_EQ(write_seq(u, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_ADVANCE, b, f), 48) << value;
         EXPECT_EQ(u.bytes(), "") << value;
     }
 }
@@ -212,7 +213,7 @@ TEST(SequentialWrite, OutputConversionErrorIsReturnedAtCompletion) {
     const int32_t big = 12345;
     CallBuilder b;
     b.ref(9, &big).ref(9, &kOne).end();
-    EXPECT_EQ(write_seq(u, ctl::kIostat, b, f), 63);
+    EXPECT_EQ(write_seq(u, TVKRMD_CTL_IOSTAT, b, f), 63);
     EXPECT_EQ(u.bytes(), "** 1\r\n") << "the record is complete";
 }
 
@@ -230,7 +231,7 @@ TEST(SequentialWrite, ChecksAndFormatErrorsReturnTheirIostat) {
         {"read-only unit", UnitSetup{.extra_flags1 = rtl::f1::kReadOnly}, "(A)", 0, 47},
         {"direct unit", direct_setup(10), "(A)", 0, 31},
         {"unformatted unit", UnitSetup{.formatted = false}, "(A)", 0, 31},
-        {"syntax error in run-time format", UnitSetup{}, "(A", ctl::kRuntimeFormat, 62},
+        {"syntax error in run-time format", UnitSetup{}, "(A", TVKRMD_CTL_RUNTIME_FORMAT, 62},
         {"format without data descriptor", UnitSetup{}, "('a')", 0, 60},
         {"I with a character item", UnitSetup{}, "(I4)", 0, 61},
         {"field past a fixed record", UnitSetup{.rec_type = rtl::kRecFixed, .carriage = rtl::kCarriageNone,
@@ -241,14 +242,14 @@ TEST(SequentialWrite, ChecksAndFormatErrorsReturnTheirIostat) {
         u.attach("", c.setup);
         tvkrmd_format_text text{static_cast<int32_t>(std::strlen(c.format)), 0, c.format};
         uint8_t *compiled = nullptr;
-        if (!(c.control & ctl::kRuntimeFormat)) {
+        if (!(c.control & TVKRMD_CTL_RUNTIME_FORMAT)) {
             ASSERT_EQ(rtl::for__fmt_compile(&text, &compiled), 0u) << c.what;
         }
         const void *format = compiled ? static_cast<const void *>(compiled) : &text;
         CallBuilder b;
         b.chars(tag).end();
         uintptr_t sb[3] = {0, 0, 0};
-        EXPECT_EQ(for_write_seq_fmt(sb, u.unit, ctl::kIostat | c.control, b.d(), b.a(), format), c.expected)
+        EXPECT_EQ(for_write_seq_fmt(sb, u.unit, TVKRMD_CTL_IOSTAT | c.control, b.d(), b.a(), format), c.expected)
             << c.what;
         EXPECT_EQ(sb[1], 0u) << c.what;
         rtl::for__fmt_free(compiled);
@@ -294,7 +295,7 @@ TEST(SequentialRead, FieldsPaddingAndCommas) {
         {"T back over the record", "  5 7\r\n", "(T5,I1,T1,I3)", 0, 0, 0, 0, 7, 5},
         {"Q counts what is left", "abcdef\r\n", "(2X,Q,I2)", 0, 0, 0, 0, 4, -1},
         {"literal skips its width", "xyz 42\r\n", "('abc',I3)", 0, 0, 0, 0, 42, -1},
-        {"end of file", "", "(I2)", 0, 0, ctl::kEnd, -1, -1, -1},
+        {"end of file", "", "(I2)", 0, 0, TVKRMD_CTL_END, -1, -1, -1},
         {"invalid character", "1x\r\n", "(I2)", 0, 0, 0, 64, 0, -1},
     };
     for (const ReadIntCase &c : cases) {
@@ -306,7 +307,7 @@ TEST(SequentialRead, FieldsPaddingAndCommas) {
         items.ref(9, &a);
         if (c.b != -1) items.ref(9, &b);
         items.end();
-        EXPECT_EQ(read_seq(u, ctl::kIostat | c.control, items, f), c.expected_result) << c.what;
+        EXPECT_EQ(read_seq(u, TVKRMD_CTL_IOSTAT | c.control, items, f), c.expected_result) << c.what;
         EXPECT_EQ(a, c.a) << c.what;
         EXPECT_EQ(b, c.b) << c.what;
     }
@@ -326,7 +327,7 @@ TEST(SequentialRead, RecordsFollowOneAnotherAcrossStatements) {
     char got[4] = {};
     CallBuilder b;
     b.chars(got, 3).end();
-    EXPECT_EQ(read_seq(u, ctl::kEnd, b, f), -1);
+    EXPECT_EQ(read_seq(u, TVKRMD_CTL_END, b, f), -1);
 }
 
 TEST(SequentialRead, NonAdvancingInputLeavesTheRestOfTheRecord) {
@@ -338,7 +339,7 @@ TEST(SequentialRead, NonAdvancingInputLeavesTheRestOfTheRecord) {
     first.chars("NO").chars(a, 2).end();
     second.chars(b, 3).end();
     third.chars(c, 3).end();
-    ASSERT_EQ(read_seq(u, ctl::kAdvance, first, two), 0);
+    ASSERT_EQ(read_seq(u, TVKRMD_CTL_ADVANCE, first, two), 0);
     ASSERT_EQ(read_seq(u, 0, second, three), 0);
     ASSERT_EQ(read_seq(u, 0, third, three), 0);
     EXPECT_STREQ(a, "ab");
@@ -356,13 +357,13 @@ TEST(SequentialRead, WriteAfterNonAdvancingReadFollowsTheRecord) {
     CallBuilder r, w;
     r.chars("NO").chars(a, 2).end();
     w.chars("XY").end();
-    ASSERT_EQ(read_seq(u, ctl::kAdvance, r, two), 0);
+    ASSERT_EQ(read_seq(u, TVKRMD_CTL_ADVANCE, r, two), 0);
     ASSERT_EQ(write_seq(u, 0, w, line), 0);
     EXPECT_EQ(u.bytes().substr(0, 12), "abcdef\r\nXY\r\n");
     char b[3] = "??";
     CallBuilder next;
     next.chars(b, 2).end();
-    EXPECT_EQ(read_seq(u, ctl::kIostat | ctl::kEnd, next, line), 0);
+    EXPECT_EQ(read_seq(u, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_END, next, line), 0);
     EXPECT_STREQ(b, "er") << "the next READ reads the file after the record written, not the pending one";
 }
 
@@ -375,7 +376,7 @@ TEST(SequentialRead, SizeAndEndOfRecord) {
     int32_t size = -7;
     CallBuilder b;
     b.chars("NO").ref(9, &size).chars(s, 5).end();
-    EXPECT_EQ(read_seq(u, ctl::kAdvance | ctl::kSize | ctl::kEor, b, f), -2);
+    EXPECT_EQ(read_seq(u, TVKRMD_CTL_ADVANCE | TVKRMD_CTL_SIZE | TVKRMD_CTL_EOR, b, f), -2);
     EXPECT_EQ(size, 3);
     EXPECT_STREQ(s, "123  ");
     char next[3] = {};
@@ -394,7 +395,7 @@ TEST(SequentialRead, SizeCountsTheCommaAndEndsInItsOwnWidth) {
     int16_t size = -1;
     CallBuilder items;
     items.chars("NO").ref(7, &size).ref(9, &a).ref(9, &b).end();
-    ASSERT_EQ(read_seq(u, ctl::kAdvance | ctl::kSize, items, f), 0);
+    ASSERT_EQ(read_seq(u, TVKRMD_CTL_ADVANCE | TVKRMD_CTL_SIZE, items, f), 0);
     EXPECT_EQ(a, 12);
     EXPECT_EQ(b, 345);
     EXPECT_EQ(size, 6);
@@ -407,7 +408,7 @@ TEST(SequentialRead, NonAdvancingShortRecordWithoutPaddingIsEndOfRecord) {
     int32_t a = 0;
     CallBuilder items;
     items.chars("NO").ref(9, &a).end();
-    EXPECT_EQ(read_seq(u, ctl::kIostat | ctl::kAdvance, items, f), -2);
+    EXPECT_EQ(read_seq(u, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_ADVANCE, items, f), -2);
 }
 
 }  // namespace

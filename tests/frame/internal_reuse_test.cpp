@@ -12,10 +12,12 @@
 
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
+#include "support/compiled_format.hpp"
 #include "forrtl/fmt_comp.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/stmt_frame.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/io_formatted.h"
 #include "tvkrmd/io_list.h"
 #include "tvkrmd/io_list_input.h"
@@ -25,28 +27,14 @@ namespace {
 using namespace tvkrmd;
 using namespace tvkrmd::rtl;
 using tvkrmd::test::CallBuilder;
+using tvkrmd::test::Format;
 
-constexpr uint32_t kIostat = 1u << 0;
-constexpr uint32_t kEnd = 1u << 1;
-constexpr uint32_t kRuntimeFormat = 1u << 3;
-constexpr uint32_t kBlankZero = 1u << 7;
-constexpr uint32_t kStandard = 1u << 18;
 // Every statement and connection option bit an internal statement copies.
-constexpr uint32_t kAllOptions = kIostat | kEnd | kBlankZero | kStandard | (1u << 21) | (1u << 22) | (1u << 23) |
-                                 (1u << 24) | (1u << 25) | (1u << 26) | (1u << 28) | (1u << 29) | (1u << 30);
-
-struct Format {
-    tvkrmd_format_text text{};
-    uint8_t *compiled = nullptr;
-    explicit Format(const char *source) {
-        text = {static_cast<int32_t>(std::strlen(source)), 0, source};
-        EXPECT_EQ(for__fmt_compile(&text, &compiled), 0u) << source;
-    }
-    ~Format() { for__fmt_free(compiled); }
-    const void *arg(uint32_t control) const {
-        return (control & kRuntimeFormat) ? static_cast<const void *>(&text) : compiled;
-    }
-};
+constexpr uint32_t kAllOptions = TVKRMD_CTL_IOSTAT | TVKRMD_CTL_END | TVKRMD_CTL_BLANK_ZERO | TVKRMD_CTL_STANDARD |
+                                 TVKRMD_CTL_EOR | TVKRMD_CTL_FORMATTED_OPTION_22 | TVKRMD_CTL_FORMATTED_OPTION_23 |
+                                 TVKRMD_CTL_RELAXED_TYPES | TVKRMD_CTL_RETURN_CONVERSION_ERRORS |
+                                 TVKRMD_CTL_NO_LEADING_BLANK | TVKRMD_CTL_PROMPT_NAMES | TVKRMD_CTL_WIDE_INTEGERS |
+                                 TVKRMD_CTL_NONZERO_TRUE;
 
 int32_t write_fmt(uint32_t control, const CallBuilder &b, const char *format) {
     Format f(format);
@@ -123,17 +111,17 @@ TEST(InternalLubReuse, EveryKindOfStatementLeavesNothingBehind) {
         {"formatted WRITE with every option and a run-time format", [] {
              CallBuilder b;
              b.chars(text, 12).ref(48, &real).end();
-             EXPECT_EQ(write_fmt(kAllOptions | kRuntimeFormat, b, "(F12.3)"), 0);
+             EXPECT_EQ(write_fmt(kAllOptions | TVKRMD_CTL_RUNTIME_FORMAT, b, "(F12.3)"), 0);
          }},
         {"formatted WRITE that overflows its record", [] {
              CallBuilder b;
              b.chars(text, 3).chars("abcdef").end();
-             EXPECT_EQ(write_fmt(kIostat, b, "(A6)"), 66);
+             EXPECT_EQ(write_fmt(TVKRMD_CTL_IOSTAT, b, "(A6)"), 66);
          }},
         {"formatted WRITE past the last record", [] {
              CallBuilder b;
              b.char_array(text, 8, 4).chars("a").chars("b").chars("c").end();
-             EXPECT_EQ(write_fmt(kIostat, b, "(A1)"), 27);
+             EXPECT_EQ(write_fmt(TVKRMD_CTL_IOSTAT, b, "(A1)"), 27);
          }},
         {"ENCODE of a record longer than the inline buffer", [] {
              CallBuilder b;
@@ -144,20 +132,20 @@ TEST(InternalLubReuse, EveryKindOfStatementLeavesNothingBehind) {
              std::memcpy(text, "12", 2);
              CallBuilder b;
              b.chars(text, 2).array(9, numbers, 12).end();
-             EXPECT_EQ(read_fmt(kEnd | kStandard | kBlankZero, b, "(I4)"), -1);
+             EXPECT_EQ(read_fmt(TVKRMD_CTL_END | TVKRMD_CTL_STANDARD | TVKRMD_CTL_BLANK_ZERO, b, "(I4)"), -1);
          }},
         {"formatted READ with a bad integer", [] {
              std::memcpy(text, "1x", 2);
              CallBuilder b;
              b.chars(text, 2).ref(9, &numbers[0]).end();
-             EXPECT_NE(read_fmt(kIostat, b, "(I2)"), 0);
+             EXPECT_NE(read_fmt(TVKRMD_CTL_IOSTAT, b, "(I2)"), 0);
          }},
         {"formatted WRITE across an _xmit call, abandoned", [] {
              Format f("(I4)");
              CallBuilder b;
              b.chars(text, 4).ref(9, &numbers[0]).more();
              uintptr_t sb[3] = {0, 0, 0};
-             EXPECT_EQ(for_write_int_fmt(sb, kIostat, b.d(), b.a(), f.arg(0)), 0);
+             EXPECT_EQ(for_write_int_fmt(sb, TVKRMD_CTL_IOSTAT, b.d(), b.a(), f.arg(0)), 0);
              CallBuilder rest;
              rest.end();
              EXPECT_EQ(for_write_int_fmt_xmit(sb, rest.d(), rest.a()), 0);
@@ -170,24 +158,24 @@ TEST(InternalLubReuse, EveryKindOfStatementLeavesNothingBehind) {
         {"list-directed WRITE that overflows", [] {
              CallBuilder b;
              b.chars(text, 4).chars("much too long").end();
-             EXPECT_NE(write_lis(kIostat, b), 0);
+             EXPECT_NE(write_lis(TVKRMD_CTL_IOSTAT, b), 0);
          }},
         {"list-directed READ at the end of the file", [] {
              std::memcpy(text, "1 2", 3);
              CallBuilder b;
              b.chars(text, 3).array(9, numbers, 12).end();
-             EXPECT_EQ(read_lis(kEnd, b), -1);
+             EXPECT_EQ(read_lis(TVKRMD_CTL_END, b), -1);
          }},
         {"list-directed READ of a bad value", [] {
              std::memcpy(text, "1,x", 3);
              CallBuilder b;
              b.chars(text, 3).array(9, numbers, 8).end();
-             EXPECT_NE(read_lis(kIostat, b), 0);
+             EXPECT_NE(read_lis(TVKRMD_CTL_IOSTAT, b), 0);
          }},
         {"statement whose file item is not an item", [] {
              CallBuilder b;
              b.end();
-             EXPECT_NE(write_fmt(kIostat, b, "(I4)"), 0);
+             EXPECT_NE(write_fmt(TVKRMD_CTL_IOSTAT, b, "(I4)"), 0);
          }},
     };
     Lub *fresh = nullptr;
@@ -228,7 +216,7 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
              char c[3] = {};
              CallBuilder b;
              b.chars(c, 3).chars("abcdef").end();
-             EXPECT_EQ(write_fmt(kIostat, b, "(A6)"), 66);
+             EXPECT_EQ(write_fmt(TVKRMD_CTL_IOSTAT, b, "(A6)"), 66);
          },
          [] {
              char c[7] = "......";
@@ -252,7 +240,7 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
              int32_t v = 0;
              CallBuilder b;
              b.chars(t, 1).ref(9, &v).end();
-             EXPECT_EQ(read_fmt(kStandard | kBlankZero, b, "(I3)"), 0);
+             EXPECT_EQ(read_fmt(TVKRMD_CTL_STANDARD | TVKRMD_CTL_BLANK_ZERO, b, "(I3)"), 0);
              EXPECT_EQ(v, 100);
          },
          [] {
@@ -269,7 +257,7 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
              int32_t v[2];
              CallBuilder b;
              b.chars(t, 1).array(9, v, 8).end();
-             EXPECT_EQ(read_lis(kEnd, b), -1);
+             EXPECT_EQ(read_lis(TVKRMD_CTL_END, b), -1);
          },
          [] {
              const char t[] = "4 5 6";
@@ -309,7 +297,7 @@ TEST(InternalLubReuse, StatementsNestedInsideAnotherLeaveItIntact) {
              char c[3] = {};
              CallBuilder b;
              b.chars(c, 2).chars("abc").end();
-             EXPECT_EQ(write_fmt(kIostat, b, "(A3)"), 66);
+             EXPECT_EQ(write_fmt(TVKRMD_CTL_IOSTAT, b, "(A3)"), 66);
          }},
     };
     char outer[9] = "########";
@@ -344,7 +332,7 @@ TEST(InternalLubReuse, ErrorOfAStatementWithoutIostatIsReportedAfterOneWithIt) {
         char c[7] = {};
         CallBuilder ok;
         ok.chars(c, 6).chars("a").end();
-        write_fmt(kIostat | kEnd, ok, "(A1)");
+        write_fmt(TVKRMD_CTL_IOSTAT | TVKRMD_CTL_END, ok, "(A1)");
         CallBuilder over;
         over.chars(c, 3).chars("abcdef").end();
         write_fmt(0, over, "(A6)");

@@ -8,23 +8,21 @@
 #include <string>
 #include <thread>
 
+#include "support/attached_unit.hpp"
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/get.hpp"
 #include "forrtl/stmt_frame.hpp"
-#include "support/unit_fixture.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace {
 
 using namespace tvkrmd;
 using namespace tvkrmd::rtl;
 using tvkrmd::test::CallBuilder;
-
-constexpr uint32_t kCtlIostat = 1u << 0;
-constexpr uint32_t kCtlEnd = 1u << 1;
 
 // ---- a raw-bytes family: WRITE copies item bytes into the record, READ
 // copies record bytes into the items.
@@ -94,9 +92,7 @@ struct FrameTest : ::testing::Test {
 
     void attach(uint32_t extra_flags1 = 0, bool formatted = true, const char *content = nullptr) {
         if (content) tvkrmd::test::write_file(path, content);
-        auto h = platform::create_file(path.c_str(), platform::kGenericRead | platform::kGenericWrite,
-                                       platform::kShareRead | platform::kShareWrite, platform::kOpenAlways,
-                                       platform::kAttributeNormal);
+        auto h = tvkrmd::test::open_file(path, tvkrmd::test::kReadWrite);
         ASSERT_NE(h, platform::kInvalidHandle);
         tvkrmd::test::UnitSetup setup;
         setup.unit = unit;
@@ -155,7 +151,7 @@ TEST_F(FrameTest, ConsistencyChecksReturnTheirIostat) {
         uintptr_t sb[3] = {0, 0, 0};
         CallBuilder list;
         list.end();
-        EXPECT_EQ(raw_write(sb, unit, kCtlIostat, list.d(), list.a()), c.expected);
+        EXPECT_EQ(raw_write(sb, unit, TVKRMD_CTL_IOSTAT, list.d(), list.a()), c.expected);
         EXPECT_EQ(sb[1], 0u) << "the unit is released";
         tvkrmd::test::detach_unit(unit);
     }
@@ -201,7 +197,7 @@ TEST_F(FrameTest, EachConsistencyCheckRefusesOnlyItsOwnCase) {
         uintptr_t sb[3] = {0, 0, 0};
         Lub *lub = nullptr;
         int32_t result = -99;
-        const bool passed = stmt_prologue(sb, unit, kCtlIostat, family, 0, &lub, &result);
+        const bool passed = stmt_prologue(sb, unit, TVKRMD_CTL_IOSTAT, family, 0, &lub, &result);
         EXPECT_EQ(passed, c.expected == 0);
         if (passed) {
             EXPECT_EQ(stmt_complete(lub), 0);
@@ -219,7 +215,7 @@ TEST_F(FrameTest, DirectStatementRefusesRecordNumberZero) {
     uintptr_t sb[3] = {0, 0, 0};
     Lub *lub = nullptr;
     int32_t result = 0;
-    EXPECT_FALSE(stmt_prologue(sb, unit, kCtlIostat, kRawDirectWrite, 0, &lub, &result));
+    EXPECT_FALSE(stmt_prologue(sb, unit, TVKRMD_CTL_IOSTAT, kRawDirectWrite, 0, &lub, &result));
     EXPECT_EQ(result, 25);
 }
 
@@ -238,7 +234,7 @@ TEST_F(FrameTest, RefusedStatementWithoutIostatReportsTheFirstStatus) {
 
 TEST_F(FrameTest, ReadAtEndOfFileReturnsMinusOneWithEndOrIostat) {
     attach(0, true, "");
-    for (uint32_t ctl : {kCtlEnd, kCtlIostat}) {
+    for (uint32_t ctl : {TVKRMD_CTL_END, TVKRMD_CTL_IOSTAT}) {
         for (int repeat = 0; repeat < 2; ++repeat) {
             uintptr_t sb[3] = {0, 0, 0};
             char into[4];
@@ -269,7 +265,7 @@ TEST(FrameAcquisition, InvalidUnitReturnsOrReports) {
     uintptr_t sb[3] = {0, 0, 0};
     CallBuilder list;
     list.end();
-    EXPECT_EQ(raw_write(sb, -6, kCtlIostat, list.d(), list.a()), 32);
+    EXPECT_EQ(raw_write(sb, -6, TVKRMD_CTL_IOSTAT, list.d(), list.a()), 32);
     auto r = tvkrmd::test::run_in_child([&] { raw_write(sb, -6, 0, list.d(), list.a()); });
     EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -6, file unknown\r\n");
     EXPECT_EQ(r.exit_code, 32);
@@ -282,7 +278,7 @@ status_t nesting_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &
     uintptr_t inner[3] = {0, 0, 0};
     CallBuilder list;
     list.end();
-    g_nested_result = raw_write(inner, lub->unit_number, kCtlIostat, list.d(), list.a());
+    g_nested_result = raw_write(inner, lub->unit_number, TVKRMD_CTL_IOSTAT, list.d(), list.a());
     return raw_put_item(lub, work, item, cursor);
 }
 

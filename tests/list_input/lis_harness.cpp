@@ -8,8 +8,6 @@
 #include <stdexcept>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/lub_table.hpp"
-#include "support/unit_fixture.hpp"
 #include "tvkrmd/io_list_input.h"
 
 namespace tvkrmd::test {
@@ -167,24 +165,10 @@ std::string ListItems::shown() const {
     return out;
 }
 
-ListFile::ListFile(const std::string &content, bool standard) : path(dir.file("list.txt")) {
-    write_file(path, content);
-    auto h = platform::create_file(path.c_str(), platform::kGenericRead, platform::kShareRead | platform::kShareWrite,
-                                   platform::kOpenExisting, platform::kAttributeNormal);
-    UnitSetup setup;
-    setup.unit = unit;
-    setup.handle = h;
-    setup.name = path;
-    if (attach_unit(setup) != 0) throw std::runtime_error("attach_unit failed");
-    if (standard) {
-        rtl::Lub *lub = nullptr;
-        rtl::for_lub_acquire(unit, &lub, nullptr, rtl::kStmtInquire);
-        lub->flags2 |= rtl::f2::kStandardMode;
-        rtl::for_lub_release(unit);
-    }
+ListFile::ListFile(const std::string &content, bool standard) : FileUnit("list.txt") {
+    attach(content, {}, platform::kGenericRead, platform::kOpenExisting);
+    if (standard) with_unit(unit, [](rtl::Lub *lub) { lub->flags2 |= rtl::f2::kStandardMode; });
 }
-
-ListFile::~ListFile() { detach_unit(unit); }
 
 ReadOutcome ListFile::read(const std::string &layout, uint32_t ctl) {
     ListItems items(layout);

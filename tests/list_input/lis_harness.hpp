@@ -16,14 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "support/attached_unit.hpp"
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace tvkrmd::test {
-
-inline constexpr uint32_t kCtlIostat = 1u << 0;
-inline constexpr uint32_t kCtlEnd = 1u << 1;
-inline constexpr uint32_t kCtlStandard = 1u << 18;
 
 struct ListItems {
     struct Slot {
@@ -46,23 +44,16 @@ struct ReadOutcome {
 };
 
 // A unit connected to a file holding `content`, read by list-directed READs.
-struct ListFile {
-    TempDir dir;
-    std::string path;
-    int32_t unit = 10;
-
+struct ListFile : FileUnit {
     explicit ListFile(const std::string &content, bool standard = false);
-    ~ListFile();
-    ListFile(const ListFile &) = delete;
-    ListFile &operator=(const ListFile &) = delete;
 
     // One READ statement of the items of the layout.
-    ReadOutcome read(const std::string &layout, uint32_t ctl = kCtlIostat);
+    ReadOutcome read(const std::string &layout, uint32_t ctl = TVKRMD_CTL_IOSTAT);
 };
 
 // One internal READ from the records given (a CHARACTER array of elements of
 // the longest record's length, shorter records padded with blanks).
 ReadOutcome read_internal(const std::vector<std::string> &records, const std::string &layout,
-                          uint32_t ctl = kCtlIostat);
+                          uint32_t ctl = TVKRMD_CTL_IOSTAT);
 
 }  // namespace tvkrmd::test

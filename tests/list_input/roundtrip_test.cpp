@@ -28,8 +28,8 @@ TEST(ListRoundTrip, RealsPrintedByGfortran) {
     first.array(48, d, sizeof d).end();
     second.array(26, s, sizeof s).end();
     uintptr_t sb[3] = {0, 0, 0};
-    ASSERT_EQ(for_read_seq_lis(sb, file.unit, kCtlIostat, first.d(), first.a()), 0);
-    ASSERT_EQ(for_read_seq_lis(sb, file.unit, kCtlIostat, second.d(), second.a()), 0);
+    ASSERT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, first.d(), first.a()), 0);
+    ASSERT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, second.d(), second.a()), 0);
     const uint64_t double_bits[8] = {0x400921FB54442D18, 0x01A56E1FC2F8F359, 0xE98A20DF0DCD3AF1, 0x3FB999999999999A,
                                      0x419D6F3454800000, 0x0000000000000001, 0x7FEFFFFFFFFFFFFF, 0x8000000000000000};
     const uint32_t single_bits[6] = {0x3DCCCCCD, 0x7F7FFFFF, 0x00800000, 0x00000000, 0x4640E6B6, 0x3F800000};
@@ -70,6 +70,7 @@ TEST(ListRoundTrip, ComplexIntegerLogicalAndTextPrintedByGfortran) {
 #include <cmath>
 #include <random>
 
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/io_list.h"
 
 namespace {
@@ -83,7 +84,7 @@ std::string written(int type, T value) {
     CallBuilder call;
     call.chars(record, sizeof record).ref(type, &value).end();
     uintptr_t sb[3] = {0, 0, 0};
-    EXPECT_EQ(for_write_int_lis(sb, kCtlIostat, call.d(), call.a()), 0);
+    EXPECT_EQ(for_write_int_lis(sb, TVKRMD_CTL_IOSTAT, call.d(), call.a()), 0);
     return std::string(record, sizeof record);
 }
 
@@ -93,7 +94,7 @@ T read_back(int type, std::string record, int32_t *result) {
     CallBuilder call;
     call.chars(record.data(), static_cast<int32_t>(record.size())).ref(type, &value).end();
     uintptr_t sb[3] = {0, 0, 0};
-    *result = for_read_int_lis(sb, kCtlIostat, call.d(), call.a());
+    *result = for_read_int_lis(sb, TVKRMD_CTL_IOSTAT, call.d(), call.a());
     return value;
 }
 

@@ -10,7 +10,8 @@
 #include "forrtl/lub.hpp"
 #include "lis_harness.hpp"
 #include "platform/platform.hpp"
-#include "support/unit_fixture.hpp"
+#include "support/attached_unit.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/io_list_input.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(ListStatements, ListContinuedInXmitCalls) {
         second.add_to(b);
         b.end();
         uintptr_t sb[3] = {0, 0, 0};
-        ASSERT_EQ(for_read_seq_lis(sb, file.unit, kCtlIostat, a.d(), a.a()), 0);
+        ASSERT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, a.d(), a.a()), 0);
         ASSERT_NE(sb[1], 0u) << "the unit stays held between calls";
         ASSERT_EQ(for_read_seq_lis_xmit(sb, b.d(), b.a()), 0);
         EXPECT_EQ(sb[1], 0u);
@@ -78,7 +79,8 @@ TEST(ListStatements, EndOfFileWithEndOrIostat) {
         {"(1.5,\n", "z8", "(-7,-7)"},
         {"2*5\n", "i4 i4 i4", "5 | 5 | -7"},
     };
-    for (uint32_t ctl : {kCtlEnd, kCtlIostat, kCtlEnd | kCtlIostat}) {
+    for (uint32_t ctl :
+         std::initializer_list<uint32_t>{TVKRMD_CTL_END, TVKRMD_CTL_IOSTAT, TVKRMD_CTL_END | TVKRMD_CTL_IOSTAT}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.input) + " ctl " + std::to_string(ctl));
             ListFile file(c.input);
@@ -132,16 +134,16 @@ TEST(ListStatements, InternalFiles) {
         int result;
         const char *expected;
     } cases[] = {
-        {{"1 2 3"}, "i4 i4 i4", kCtlIostat, 0, "1 | 2 | 3"},
-        {{"1 2", "3"}, "i4x3", kCtlIostat, 0, "1 2 3"},
-        {{"1, ", ",3"}, "i4 i4 i4", kCtlIostat, 0, "1 | -7 | 3"},
-        {{"'ab", "cd'"}, "a4", kCtlIostat, 0, "[abcd]"},
-        {{"1 2"}, "i4 i4 i4", kCtlIostat, -1, "1 | 2 | -7"},
-        {{"1", "2"}, "i4 i4 i4", kCtlEnd, -1, "1 | 2 | -7"},
-        {{"Fred 2*x"}, "a4 a1 a1", kCtlIostat | kCtlStandard, 0, "[Fred] | [x] | [x]"},
-        {{"Fred"}, "a4", kCtlIostat, 59, "[----]"},
-        {{"(1.5,", " 2.5) T"}, "z16 l4", kCtlIostat, 0, "(1.5,2.5) | -1"},
-        {{""}, "i4", kCtlIostat, -1, "-7"},
+        {{"1 2 3"}, "i4 i4 i4", TVKRMD_CTL_IOSTAT, 0, "1 | 2 | 3"},
+        {{"1 2", "3"}, "i4x3", TVKRMD_CTL_IOSTAT, 0, "1 2 3"},
+        {{"1, ", ",3"}, "i4 i4 i4", TVKRMD_CTL_IOSTAT, 0, "1 | -7 | 3"},
+        {{"'ab", "cd'"}, "a4", TVKRMD_CTL_IOSTAT, 0, "[abcd]"},
+        {{"1 2"}, "i4 i4 i4", TVKRMD_CTL_IOSTAT, -1, "1 | 2 | -7"},
+        {{"1", "2"}, "i4 i4 i4", TVKRMD_CTL_END, -1, "1 | 2 | -7"},
+        {{"Fred 2*x"}, "a4 a1 a1", TVKRMD_CTL_IOSTAT | TVKRMD_CTL_STANDARD, 0, "[Fred] | [x] | [x]"},
+        {{"Fred"}, "a4", TVKRMD_CTL_IOSTAT, 59, "[----]"},
+        {{"(1.5,", " 2.5) T"}, "z16 l4", TVKRMD_CTL_IOSTAT, 0, "(1.5,2.5) | -1"},
+        {{""}, "i4", TVKRMD_CTL_IOSTAT, -1, "-7"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.records[0]);
@@ -159,7 +161,7 @@ TEST(ListStatements, InternalFileIsNotChanged) {
     CallBuilder call;
     call.chars(text, static_cast<int32_t>(std::strlen(text))).chars(s, 4).ref(9, &a).ref(9, &b).end();
     uintptr_t sb[3] = {0, 0, 0};
-    ASSERT_EQ(for_read_int_lis(sb, kCtlIostat, call.d(), call.a()), 0);
+    ASSERT_EQ(for_read_int_lis(sb, TVKRMD_CTL_IOSTAT, call.d(), call.a()), 0);
     EXPECT_EQ(std::string(s, 4), "it's");
     EXPECT_EQ(a, 7);
     EXPECT_EQ(b, 7);
@@ -183,7 +185,7 @@ TEST(ListStatements, InternalReadBetweenXmitCalls) {
     second.add_to(b);
     b.end();
     uintptr_t sb[3] = {0, 0, 0};
-    ASSERT_EQ(for_read_seq_lis(sb, file.unit, kCtlIostat, a.d(), a.a()), 0);
+    ASSERT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, a.d(), a.a()), 0);
     auto inner = read_internal({"'xy''z' 3*9"}, "a4 i4 i4 i4");
     EXPECT_EQ(inner.values, "[xy'z] | 9 | 9 | 9");
     ASSERT_EQ(for_read_seq_lis_xmit(sb, b.d(), b.a()), 0);
@@ -217,9 +219,8 @@ TEST(ListStatements, UnitsThatListDirectedReadRefuses) {
         write_file(path, "1\n");
         UnitSetup setup;
         setup.unit = 11;
-        setup.handle = tvkrmd::platform::create_file(path.c_str(), tvkrmd::platform::kGenericRead,
-                                                     tvkrmd::platform::kShareRead, tvkrmd::platform::kOpenExisting,
-                                                     tvkrmd::platform::kAttributeNormal);
+        setup.handle = open_file(path, tvkrmd::platform::kGenericRead, tvkrmd::platform::kShareRead,
+                                 tvkrmd::platform::kOpenExisting);
         setup.formatted = c.formatted;
         setup.extra_flags1 = c.flags1;
         setup.name = path;
@@ -228,7 +229,7 @@ TEST(ListStatements, UnitsThatListDirectedReadRefuses) {
         CallBuilder call;
         call.ref(9, &n).end();
         uintptr_t sb[3] = {0, 0, 0};
-        EXPECT_EQ(for_read_seq_lis(sb, 11, kCtlIostat, call.d(), call.a()), 31);
+        EXPECT_EQ(for_read_seq_lis(sb, 11, TVKRMD_CTL_IOSTAT, call.d(), call.a()), 31);
         EXPECT_EQ(n, -7);
         auto r = run_in_child([&] {
             uintptr_t child_sb[3] = {0, 0, 0};
@@ -248,7 +249,7 @@ TEST(ListStatements, ItemPassedByValueIsRefused) {
     call.value(9, int32_t{3}).end();
     const std::vector<uint32_t> before = call.args;
     uintptr_t sb[3] = {0, 0, 0};
-    EXPECT_EQ(for_read_seq_lis(sb, file.unit, kCtlIostat, call.d(), call.a()), 48);
+    EXPECT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, call.d(), call.a()), 48);
     EXPECT_EQ(call.args, before);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "lis_harness.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/io_list_input.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(ListStdin, ReadsStandardInput) {
     options.stdin_text = "1 2\n3 4\n'x' 5 6\n";
     for (int32_t unit : {5, -4}) {
         SCOPED_TRACE(unit);
-        auto r = run_in_child([unit] { read_twice(unit, kCtlIostat); }, options);
+        auto r = run_in_child([unit] { read_twice(unit, TVKRMD_CTL_IOSTAT); }, options);
         EXPECT_EQ(r.out, "0: 1 2 3\n64: -7 -7 -7\n");
         EXPECT_EQ(r.exit_code, 0);
     }
@@ -39,7 +40,7 @@ TEST(ListStdin, ReadsStandardInput) {
 TEST(ListStdin, EndOfFileOnStandardInput) {
     ChildOptions options;
     options.stdin_text = "1 2 3\n4";
-    auto with_end = run_in_child([] { read_twice(5, kCtlEnd); }, options);
+    auto with_end = run_in_child([] { read_twice(5, TVKRMD_CTL_END); }, options);
     EXPECT_EQ(with_end.out, "0: 1 2 3\n-1: 4 -7 -7\n");
     EXPECT_EQ(with_end.exit_code, 0);
 

@@ -10,7 +10,7 @@
 
 #include "forrtl/desc_item.hpp"
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/stmt_frame.hpp"
 #include "portlib/vm.hpp"
 #include "support/call_builder.hpp"

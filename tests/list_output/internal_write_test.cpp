@@ -8,17 +8,14 @@
 
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/io_list.h"
 
 namespace {
 
 using tvkrmd::test::CallBuilder;
 
-constexpr uint32_t kCtlIostat = 1u << 0;
-constexpr uint32_t kCtlStandard = 1u << 18;
-constexpr uint32_t kCtlWide = 1u << 29;
-
-int32_t write_internal(const CallBuilder &list, uint32_t ctl = kCtlIostat) {
+int32_t write_internal(const CallBuilder &list, uint32_t ctl = TVKRMD_CTL_IOSTAT) {
     uintptr_t sb[3] = {0, 0, 0};
     int32_t r = for_write_int_lis(sb, ctl, list.d(), list.a());
     EXPECT_EQ(sb[1], 0u) << "the statement is over";
@@ -36,7 +33,9 @@ TEST(InternalListWrite, ScalarRecordIsBlankFilled) {
 TEST(InternalListWrite, ControlWordModesApplyToTheInternalUnit) {
     char c[16] = {};
     const int16_t one = 1;
-    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(7, &one).chars("x").end(), kCtlIostat | kCtlStandard), 0);
+    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(7, &one).chars("x").end(),
+                             TVKRMD_CTL_IOSTAT | TVKRMD_CTL_STANDARD),
+              0);
     EXPECT_EQ(std::string(c, 16), "      1 x       ") << "standard mode: a blank after the number";
     EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(7, &one).chars("x").end()), 0);
     EXPECT_EQ(std::string(c, 16), "      1x        ");
@@ -132,14 +131,14 @@ TEST(InternalListWrite, WideModeAndContinuationCalls) {
     CallBuilder first, rest;
     first.chars(c, 30).ref(7, &two).more();
     rest.ref(7, &two).end();
-    ASSERT_EQ(for_write_int_lis(sb, kCtlWide, first.d(), first.a()), 0);
+    ASSERT_EQ(for_write_int_lis(sb, TVKRMD_CTL_WIDE_INTEGERS, first.d(), first.a()), 0);
     ASSERT_EQ(for_write_int_lis_xmit(sb, rest.d(), rest.a()), 0);
     EXPECT_EQ(std::string(c, 30), "           2           2      ");
     // An empty list in wide mode writes its one blank; one column is too few.
     char c1[1] = {'?'};
-    EXPECT_EQ(write_internal(CallBuilder().chars(c1, 1).end(), kCtlIostat | kCtlWide), 66);
+    EXPECT_EQ(write_internal(CallBuilder().chars(c1, 1).end(), TVKRMD_CTL_IOSTAT | TVKRMD_CTL_WIDE_INTEGERS), 66);
     char c2[2] = {'?', '?'};
-    EXPECT_EQ(write_internal(CallBuilder().chars(c2, 2).end(), kCtlIostat | kCtlWide), 0);
+    EXPECT_EQ(write_internal(CallBuilder().chars(c2, 2).end(), TVKRMD_CTL_IOSTAT | TVKRMD_CTL_WIDE_INTEGERS), 0);
     EXPECT_EQ(std::string(c2, 2), "  ");
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "list_support.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(ListOutput, ConversionErrorIsReturnedAfterTheRecordIsWritten) {
     CallBuilder first, rest;
     first.ref(44, c16).more();
     rest.ref(9, &one).end();
-    EXPECT_EQ(for_write_seq_lis(sb, unit, kCtlIostat, first.d(), first.a()), 0) << "not yet: more items follow";
+    EXPECT_EQ(for_write_seq_lis(sb, unit, TVKRMD_CTL_IOSTAT, first.d(), first.a()), 0) << "not yet: more items follow";
     EXPECT_EQ(for_write_seq_lis_xmit(sb, rest.d(), rest.a()), 63);
     EXPECT_EQ(sb[1], 0u);
     const std::string stars(23, '*');
@@ -307,7 +308,7 @@ TEST_F(ListOutput, RefusedTypesAndOverflowingFields) {
         SCOPED_TRACE(c.what);
         open_unit(c.unit);
         uintptr_t sb[3] = {0, 0, 0};
-        EXPECT_EQ(for_write_seq_lis(sb, unit, kCtlIostat, c.list.d(), c.list.a()), c.iostat);
+        EXPECT_EQ(for_write_seq_lis(sb, unit, TVKRMD_CTL_IOSTAT, c.list.d(), c.list.a()), c.iostat);
         EXPECT_EQ(sb[1], 0u) << "the unit is released";
         EXPECT_EQ(bytes(), "");
     }

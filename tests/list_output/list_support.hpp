@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/lub_table.hpp"
-#include "platform/platform.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "support/attached_unit.hpp"
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
-#include "support/unit_fixture.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/io_list.h"
 
 namespace tvkrmd::test {
-
-inline constexpr uint32_t kCtlIostat = 1u << 0;
 
 struct ListUnit {
     uint8_t carriage = rtl::kCarriageList;
@@ -30,27 +28,17 @@ struct ListUnit {
     uint32_t recl = 0;
 };
 
-struct ListFile : ::testing::Test {
-    TempDir dir;
-    std::string path = dir.file("list.txt");
-    int32_t unit = 10;
-    bool attached = false;
+struct ListFile : ::testing::Test, FileUnit {
+    ListFile() : FileUnit("list.txt") {}
 
     void open_unit(const ListUnit &u = {}) {
         if (attached) close_unit();
-        write_file(path, "");
-        auto h = platform::create_file(path.c_str(), platform::kGenericRead | platform::kGenericWrite,
-                                       platform::kShareRead | platform::kShareWrite, platform::kOpenAlways,
-                                       platform::kAttributeNormal);
-        ASSERT_NE(h, platform::kInvalidHandle);
         UnitSetup setup;
-        setup.unit = unit;
-        setup.handle = h;
         setup.rec_type = u.rec_type;
         setup.carriage = u.carriage;
         setup.recl = u.recl;
-        setup.name = path;
-        ASSERT_EQ(attach_unit(setup), 0u);
+        attach("", setup);
+        if (!attached) return;
         rtl::Lub *lub = nullptr;
         ASSERT_EQ(rtl::for_lub_acquire(unit, &lub, nullptr, rtl::kStmtOpen), 0u);
         lub->output_width = u.width;
@@ -59,22 +47,14 @@ struct ListFile : ::testing::Test {
         lub->flags3 |= u.flags3;
         lub->delim_char = u.delim;
         rtl::for_lub_release(unit);
-        attached = true;
     }
-    void close_unit() {
-        detach_unit(unit);
-        attached = false;
-    }
-    void TearDown() override {
-        if (attached) close_unit();
-    }
+    void close_unit() { detach(); }
+    void TearDown() override { detach(); }
 
     int32_t write(const CallBuilder &list, uint32_t ctl = 0) {
         uintptr_t sb[3] = {0, 0, 0};
         return for_write_seq_lis(sb, unit, ctl, list.d(), list.a());
     }
-    // The file's bytes up to now.
-    std::string bytes() const { return read_file(path); }
     // The records written, split at CR LF.
     std::vector<std::string> records() const {
         std::vector<std::string> out;

@@ -6,6 +6,7 @@
 
 #include "forrtl/fmt_comp.hpp"
 #include "list_support.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/io_formatted.h"
 #include "tvkrmd/io_list_input.h"
 
@@ -39,7 +40,7 @@ struct StatementSequence : ListFile {
     }
     int32_t read_list(const CallBuilder &list) {
         uintptr_t sb[3] = {0, 0, 0};
-        return for_read_seq_lis(sb, unit, kCtlIostat, list.d(), list.a());
+        return for_read_seq_lis(sb, unit, TVKRMD_CTL_IOSTAT, list.d(), list.a());
     }
 
     // write(u,*) 1 / write(u,'(A)') 'abc' / write(u,*) 2, 3 / write(u,*) /

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "open_support.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace open_test {
 namespace {
@@ -60,7 +61,7 @@ TEST(OpenAttributes, DefaultsByFormAccessAndKeywords) {
          {rtl::kRecVariableDefault, rtl::kCarriageNone, 28, 5, 11, 8192, 28}},
         {"BLOCKSIZE rounded up", 0, [](Keywords &k) { k.number(kw::kBlocksize, 1000); },
          {rtl::kRecStreamLf, rtl::kCarriageList, 134, 132, 3, 1024, 80}},
-        {"compatibility mode", kCompat, [](Keywords &k) { k.status("UNKNOWN"); },
+        {"compatibility mode", TVKRMD_CTL_COMPAT, [](Keywords &k) { k.status("UNKNOWN"); },
          {rtl::kRecStreamLf, rtl::kCarriageList, 1025, 1024, 3, 1024, 79}},
     };
     TempDir dir;
@@ -69,7 +70,7 @@ TEST(OpenAttributes, DefaultsByFormAccessAndKeywords) {
         Keywords k;
         k.file(dir.file("attr.dat"));
         c.keywords(k);
-        ASSERT_EQ(open_unit(31, kIostat | c.ctl, k), 0);
+        ASSERT_EQ(open_unit(31, TVKRMD_CTL_IOSTAT | c.ctl, k), 0);
         rtl::Lub *lub = unit_block(31);
         EXPECT_EQ(lub->flags1 & f1::kConnected, f1::kConnected);
         EXPECT_EQ(lub->rec_type, c.e.rec_type);
@@ -106,8 +107,9 @@ TEST(OpenAttributes, FlagsOfActionShareAndBlank) {
         {"DENYWR drops SHARED", [](Keywords &k) { k.number(kw::kShared, 1).text(kw::kShare, "DENYWR"); }, 0, 0, 1u << 2, 0,
          1u << 3},
         {"BLANK default is NULL", [](Keywords &) {}, 0, f1::kBlankNull, 0, 0, 1},
-        {"BLANK default with ctl bit 7 is ZERO", [](Keywords &) {}, kCtl7, f1::kConnectCtl7, f1::kBlankNull, 0, 1},
-        {"BLANK=NULL", [](Keywords &k) { k.text(kw::kBlank, "NULL"); }, kCtl7, f1::kBlankNull, 0, 0, 1},
+        {"BLANK default with ctl bit 7 is ZERO", [](Keywords &) {}, TVKRMD_CTL_BLANK_ZERO, f1::kConnectCtl7,
+         f1::kBlankNull, 0, 1},
+        {"BLANK=NULL", [](Keywords &k) { k.text(kw::kBlank, "NULL"); }, TVKRMD_CTL_BLANK_ZERO, f1::kBlankNull, 0, 0, 1},
         {"DISPOSE=DELETE", [](Keywords &k) { k.text(kw::kDispose, "DELETE"); }, 0, 1u << 5, 0, 0, 1},
         {"ACCESS=APPEND", [](Keywords &k) { k.text(kw::kAccess, "APPEND"); }, 0, (1u << 10) | (1u << 11),
          f1::kTruncateAfterWrite, 0, 1},
@@ -118,7 +120,7 @@ TEST(OpenAttributes, FlagsOfActionShareAndBlank) {
         Keywords k;
         k.file(dir.file("flags.dat"));
         c.keywords(k);
-        ASSERT_EQ(open_unit(32, kIostat | c.ctl, k), 0);
+        ASSERT_EQ(open_unit(32, TVKRMD_CTL_IOSTAT | c.ctl, k), 0);
         rtl::Lub *lub = unit_block(32);
         EXPECT_EQ(lub->flags1 & c.flags1_set, c.flags1_set);
         EXPECT_EQ(lub->flags1 & c.flags1_clear, 0u);
@@ -132,7 +134,7 @@ TEST(OpenScratch, ExistsWhileOpenAndGoesWithItsHandle) {
     TempDir dir;
     Keywords k;
     k.status("SCRATCH").text(kw::kDefaultFile, dir.path);
-    ASSERT_EQ(open_unit(33, kIostat, k), 0);
+    ASSERT_EQ(open_unit(33, TVKRMD_CTL_IOSTAT, k), 0);
     const std::string name = unit_name(33);
     EXPECT_EQ(name.rfind(dir.path + "/FOR", 0), 0u) << name;
     EXPECT_TRUE(exists(name));
@@ -141,7 +143,7 @@ TEST(OpenScratch, ExistsWhileOpenAndGoesWithItsHandle) {
     // A second scratch unit gets a name of its own.
     Keywords k2;
     k2.status("SCRATCH").text(kw::kDefaultFile, dir.path);
-    ASSERT_EQ(open_unit(34, kIostat, k2), 0);
+    ASSERT_EQ(open_unit(34, TVKRMD_CTL_IOSTAT, k2), 0);
     EXPECT_NE(unit_name(34), name);
     // Closing the handle removes the file: it is delete-on-close.
     drop_unit(33);
@@ -156,7 +158,7 @@ TEST(OpenScratch, DefaultsToTheTemporaryDirectory) {
         [&] {
             Keywords k;
             k.status("SCRATCH");
-            int32_t v = open_unit(35, kIostat, k);
+            int32_t v = open_unit(35, TVKRMD_CTL_IOSTAT, k);
             std::string name = unit_name(35);
             std::printf("%d %d %d", v, name.rfind(dir.path + "/FOR", 0) == 0, exists(name));
             drop_unit(35);
@@ -177,10 +179,10 @@ TEST(SharedFileRecord, FormattedUnitsOnOneFileShareIt) {
     b.file(dir.file("shared.dat")).number(kw::kShared, 1);
     c.file(dir.file("other.dat"));
     u.file(dir.file("shared.dat")).number(kw::kShared, 1).text(kw::kForm, "UNFORMATTED");
-    ASSERT_EQ(open_unit(41, kIostat, a), 0);
-    ASSERT_EQ(open_unit(142, kIostat, b), 0);
-    ASSERT_EQ(open_unit(43, kIostat, c), 0);
-    ASSERT_EQ(open_unit(44, kIostat, u), 0);
+    ASSERT_EQ(open_unit(41, TVKRMD_CTL_IOSTAT, a), 0);
+    ASSERT_EQ(open_unit(142, TVKRMD_CTL_IOSTAT, b), 0);
+    ASSERT_EQ(open_unit(43, TVKRMD_CTL_IOSTAT, c), 0);
+    ASSERT_EQ(open_unit(44, TVKRMD_CTL_IOSTAT, u), 0);
     rtl::SharedFile *record = unit_block(41)->console;
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(unit_block(142)->console, record);
@@ -194,7 +196,7 @@ TEST(SharedFileRecord, FormattedUnitsOnOneFileShareIt) {
     // The record went with its last unit: a new connection starts afresh.
     Keywords again;
     again.file(dir.file("shared.dat")).number(kw::kShared, 1);
-    ASSERT_EQ(open_unit(41, kIostat, again), 0);
+    ASSERT_EQ(open_unit(41, TVKRMD_CTL_IOSTAT, again), 0);
     EXPECT_EQ(unit_block(41)->console->ref_count, 1);
     for (int32_t unit : {41, 43, 44}) drop_unit(unit);
 }
@@ -212,7 +214,7 @@ TEST(SharedFileRecord, ThreadsConnectingToOneFileShareOneRecord) {
             for (int i = 0; i < kRounds; ++i) {
                 Keywords k;
                 k.file(path).number(kw::kShared, 1);
-                if (open_unit(unit, kIostat, k) != 0) ++failures;
+                if (open_unit(unit, TVKRMD_CTL_IOSTAT, k) != 0) ++failures;
                 rtl::SharedFile *record = unit_block(unit)->console;
                 if (record == nullptr) ++failures;
                 drop_unit(unit);
@@ -223,7 +225,7 @@ TEST(SharedFileRecord, ThreadsConnectingToOneFileShareOneRecord) {
     EXPECT_EQ(failures.load(), 0);
     Keywords last;
     last.file(path).number(kw::kShared, 1);
-    ASSERT_EQ(open_unit(206, kIostat, last), 0);
+    ASSERT_EQ(open_unit(206, TVKRMD_CTL_IOSTAT, last), 0);
     EXPECT_EQ(unit_block(206)->console->ref_count, 1) << "every other reference was dropped";
     drop_unit(206);
 }
@@ -250,8 +252,8 @@ TEST(SharedFileRecord, HashAndConsoleKey) {
     Keywords con, out;
     con.file("con");
     out.file("CONOUT$");
-    ASSERT_EQ(open_unit(45, kIostat, con), 0);
-    ASSERT_EQ(open_unit(46, kIostat, out), 0);
+    ASSERT_EQ(open_unit(45, TVKRMD_CTL_IOSTAT, con), 0);
+    ASSERT_EQ(open_unit(46, TVKRMD_CTL_IOSTAT, out), 0);
     EXPECT_EQ(unit_block(45)->console, unit_block(46)->console);
     EXPECT_EQ(std::string(unit_block(45)->console->key), "CONOUT$");
     EXPECT_EQ(unit_block(45)->os_handle, pf::get_std_handle(pf::StdStream::Output));
@@ -264,7 +266,7 @@ TEST(Reopen, SameFileChangesOnlyBlankDelimAndPad) {
     UnitGuard guard{51};
     Keywords first;
     first.file(dir.file("same.dat")).text(kw::kBlank, "ZERO").text(kw::kPad, "YES");
-    ASSERT_EQ(open_unit(51, kIostat | (1u << 18), first), 0);
+    ASSERT_EQ(open_unit(51, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_STANDARD, first), 0);
     rtl::Lub *lub = unit_block(51);
     const uint32_t recl = lub->recl_bytes;
     const uint32_t kind = lub->file_kind;
@@ -281,7 +283,7 @@ TEST(Reopen, SameFileChangesOnlyBlankDelimAndPad) {
         .number(kw::kRecl, 999)
         .text(kw::kForm, "UNFORMATTED")
         .text(kw::kCarriageControl, "FORTRAN");
-    ASSERT_EQ(open_unit(51, kIostat, second), 0);
+    ASSERT_EQ(open_unit(51, TVKRMD_CTL_IOSTAT, second), 0);
     EXPECT_EQ(unit_block(51), lub);
     EXPECT_NE(lub->flags1 & f1::kBlankNull, 0u);
     EXPECT_EQ(lub->delim_char, '"');
@@ -293,28 +295,28 @@ TEST(Reopen, SameFileChangesOnlyBlankDelimAndPad) {
 
     Keywords bad;
     bad.file(dir.file("same.dat")).number(kw::kBlank, 7);
-    EXPECT_EQ(open_unit(51, kIostat, bad), 48);
+    EXPECT_EQ(open_unit(51, TVKRMD_CTL_IOSTAT, bad), 48);
     EXPECT_NE(lub->flags1 & f1::kConnected, 0u) << "a refused re-OPEN keeps the connection";
 }
 
 TEST(Reopen, ConsoleNamesAreTheSameDevice) {
     UnitGuard guard{6, 47};
     Keywords first, again, con, conout;
-    ASSERT_EQ(open_unit(6, kIostat, first), 0);
+    ASSERT_EQ(open_unit(6, TVKRMD_CTL_IOSTAT, first), 0);
     rtl::Lub *lub = unit_block(6);
     EXPECT_EQ(unit_name(6), "CONOUT$");
     EXPECT_EQ(lub->device_code, 1);
     EXPECT_EQ(lub->file_kind, 1u) << "a formatted sequential unit on the console is a terminal unit";
     again.text(kw::kBlank, "NULL");
-    ASSERT_EQ(open_unit(6, kIostat, again), 0);
+    ASSERT_EQ(open_unit(6, TVKRMD_CTL_IOSTAT, again), 0);
     EXPECT_EQ(unit_block(6), lub);
     EXPECT_NE(lub->flags1 & f1::kConnected, 0u);
     EXPECT_EQ(unit_name(6), "CONOUT$") << "the connection is kept";
     // CON and CONOUT$ name the same device.
     con.file("con");
-    ASSERT_EQ(open_unit(47, kIostat, con), 0);
+    ASSERT_EQ(open_unit(47, TVKRMD_CTL_IOSTAT, con), 0);
     conout.file("CONOUT$").text(kw::kDelim, "QUOTE");
-    ASSERT_EQ(open_unit(47, kIostat, conout), 0);
+    ASSERT_EQ(open_unit(47, TVKRMD_CTL_IOSTAT, conout), 0);
     EXPECT_EQ(unit_name(47), "con");
     EXPECT_EQ(unit_block(47)->delim_char, '"');
 }
@@ -324,17 +326,17 @@ TEST(Reopen, CompatModeRefusesAnotherFormOnTheSameFile) {
     UnitGuard guard{52};
     Keywords first;
     first.file(dir.file("c.dat")).status("UNKNOWN");
-    ASSERT_EQ(open_unit(52, kIostat | kCompat, first), 0);
+    ASSERT_EQ(open_unit(52, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_COMPAT, first), 0);
     Keywords other_form;
     other_form.file(dir.file("c.dat")).text(kw::kForm, "UNFORMATTED");
-    EXPECT_EQ(open_unit(52, kIostat | kCompat, other_form), 560);
+    EXPECT_EQ(open_unit(52, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_COMPAT, other_form), 560);
     Keywords same_form;
     same_form.file(dir.file("c.dat")).text(kw::kDelim, "APOSTROPHE");
-    EXPECT_EQ(open_unit(52, kIostat | kCompat, same_form), 0);
+    EXPECT_EQ(open_unit(52, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_COMPAT, same_form), 0);
     EXPECT_EQ(unit_block(52)->delim_char, '\'');
     Keywords focus;
     focus.file(dir.file("c.dat")).number(kw::kIofocus, 0);
-    EXPECT_EQ(open_unit(52, kIostat, focus), 562);
+    EXPECT_EQ(open_unit(52, TVKRMD_CTL_IOSTAT, focus), 562);
 }
 
 TEST(Reopen, AnotherFileEndsTheOldConnection) {
@@ -343,14 +345,14 @@ TEST(Reopen, AnotherFileEndsTheOldConnection) {
     Keywords first, watcher;
     first.file(dir.file("first.dat")).number(kw::kShared, 1);
     watcher.file(dir.file("first.dat")).number(kw::kShared, 1);
-    ASSERT_EQ(open_unit(58, kIostat, first), 0);
-    ASSERT_EQ(open_unit(59, kIostat, watcher), 0);
+    ASSERT_EQ(open_unit(58, TVKRMD_CTL_IOSTAT, first), 0);
+    ASSERT_EQ(open_unit(59, TVKRMD_CTL_IOSTAT, watcher), 0);
     rtl::SharedFile *old_record = unit_block(58)->console;
     EXPECT_EQ(old_record->ref_count, 2);
 
     Keywords second;
     second.file(dir.file("second.dat")).text(kw::kForm, "UNFORMATTED");
-    ASSERT_EQ(open_unit(58, kIostat, second), 0);
+    ASSERT_EQ(open_unit(58, TVKRMD_CTL_IOSTAT, second), 0);
     rtl::Lub *lub = unit_block(58);
     EXPECT_EQ(lub->unit_number, 58);
     EXPECT_EQ(unit_name(58), dir.file("second.dat"));
@@ -362,7 +364,7 @@ TEST(Reopen, AnotherFileEndsTheOldConnection) {
     // A scratch re-OPEN leaves only the scratch file of the new connection.
     Keywords scratch;
     scratch.status("SCRATCH").text(kw::kDefaultFile, dir.path);
-    ASSERT_EQ(open_unit(58, kIostat, scratch), 0);
+    ASSERT_EQ(open_unit(58, TVKRMD_CTL_IOSTAT, scratch), 0);
     int files = 0;
     for (const auto &e : std::filesystem::directory_iterator(dir.path)) files += e.path().filename().string().rfind("FOR", 0) == 0;
     EXPECT_EQ(files, 1);
@@ -413,7 +415,7 @@ TEST(OpenPosition, AppendStepsBackOverAnEndfileRecord) {
         Keywords k;
         k.file(dir.file("pos.dat")).text(kw::kPosition, "APPEND");
         c.keywords(k);
-        ASSERT_EQ(open_unit(53, kIostat, k), 0);
+        ASSERT_EQ(open_unit(53, TVKRMD_CTL_IOSTAT, k), 0);
         EXPECT_EQ(file_pointer(53), c.expected);
         rtl::Lub *lub = unit_block(53);
         EXPECT_EQ(lub->file_position, c.expected);
@@ -449,7 +451,7 @@ TEST(OpenPosition, ReplaceRewindAsisAndAccessAppend) {
         Keywords k;
         k.file(path);
         c.keywords(k);
-        ASSERT_EQ(open_unit(54, kIostat, k), 0);
+        ASSERT_EQ(open_unit(54, TVKRMD_CTL_IOSTAT, k), 0);
         EXPECT_EQ(file_pointer(54), c.position);
         EXPECT_EQ(read_file(path), c.after);
         EXPECT_EQ((unit_block(54)->flags2 & f2::kRecordInProgress) != 0, c.asis);
@@ -469,11 +471,11 @@ TEST(OpenConvert, EnvironmentOverCodeOverControlWord) {
         uint8_t code;
     };
     const Case cases[] = {
-        {"control word only", nullptr, nullptr, (3u << 8), 0, 1, 3},
-        {"control word big-endian", nullptr, nullptr, (1u << 16), 0, 3, 0},
-        {"CONVERT= over the control word", nullptr, "ZEPD", (1u << 16), 0, 1, 2},
+        {"control word only", nullptr, nullptr, (3u << TVKRMD_CTL_CONVERT_SHIFT), 0, 1, 3},
+        {"control word big-endian", nullptr, nullptr, TVKRMD_CTL_BIG_ENDIAN, 0, 3, 0},
+        {"CONVERT= over the control word", nullptr, "ZEPD", TVKRMD_CTL_BIG_ENDIAN, 0, 1, 2},
         {"CONVERT=IBM", nullptr, "IBM", 0, 0, 3, 3},
-        {"CONVERT=NATIVE clears", nullptr, "NATIVE", (4u << 8), 0, 0, 0},
+        {"CONVERT=NATIVE clears", nullptr, "NATIVE", (4u << TVKRMD_CTL_CONVERT_SHIFT), 0, 0, 0},
         {"environment over CONVERT=", "BIG_ENDIAN", "ZEPD", 0, 0, 3, 0},
         {"environment, lower case", "cray", nullptr, 0, 0, 3, 4},
         {"environment NATIVE", "NATIVE", "IBM", 0, 0, 0, 0},
@@ -485,7 +487,7 @@ TEST(OpenConvert, EnvironmentOverCodeOverControlWord) {
         Keywords k;
         k.file(dir.file("conv.dat")).text(kw::kForm, "UNFORMATTED");
         if (c.convert != nullptr) k.text(kw::kConvert, c.convert);
-        EXPECT_EQ(open_unit(55, kIostat | c.ctl, k), c.result);
+        EXPECT_EQ(open_unit(55, TVKRMD_CTL_IOSTAT | c.ctl, k), c.result);
         rtl::Lub *lub = unit_block(55);
         if (c.result == 0) {
             EXPECT_EQ(lub->flags2 & 3u, c.flags);
@@ -519,7 +521,7 @@ TEST(OpenReadOnlyFallback, UnwritableFileConnectsReadOnly) {
             Keywords k;
             k.file(path);
             if (c.action) k.text(kw::kAction, c.action);
-            int32_t v = open_unit(56, kIostat | (c.compat ? kCompat : 0), k);
+            int32_t v = open_unit(56, TVKRMD_CTL_IOSTAT | (c.compat ? uint32_t{TVKRMD_CTL_COMPAT} : 0u), k);
             rtl::Lub *lub = unit_block(56);
             std::printf("%d:%d:%d ", v, (lub->flags1 & f1::kReadOnly) != 0, (lub->flags2 & (1u << 22)) != 0);
             drop_unit(56);
@@ -557,7 +559,7 @@ TEST(OpenUseropen, CalledWithTheCollectedArguments) {
     g_user_open = {};
     Keywords k;
     k.file(dir.file("user.dat")).status("NEW").ref(kw::kUseropen, 9, reinterpret_cast<const void *>(&user_open));
-    ASSERT_EQ(open_unit(48, kIostat, k), 0);
+    ASSERT_EQ(open_unit(48, TVKRMD_CTL_IOSTAT, k), 0);
     EXPECT_EQ(g_user_open.calls, 1);
     EXPECT_EQ(g_user_open.name, dir.file("user.dat"));
     EXPECT_EQ(g_user_open.length, int32_t(dir.file("user.dat").size()));
@@ -597,7 +599,7 @@ TEST(OpenDevices, NulIsOpenedByNameAndIsNoDisk) {
     UnitGuard guard{57};
     Keywords k;
     k.file("nul.txt");
-    ASSERT_EQ(open_unit(57, kIostat, k), 0);
+    ASSERT_EQ(open_unit(57, TVKRMD_CTL_IOSTAT, k), 0);
     rtl::Lub *lub = unit_block(57);
     EXPECT_EQ(lub->device_code, -3);
     EXPECT_EQ(unit_name(57), "nul");

@@ -10,6 +10,7 @@
 
 #include "forrtl/stmt_frame.hpp"
 #include "open_support.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace open_test {
 namespace {
@@ -51,7 +52,7 @@ TEST(ImplicitConnection, DefaultNamesAndStandardStreams) {
     const Case cases[] = {
         {"unit 10", 10, 0, nullptr, nullptr, cwd + "/fort.10", -1, "fort.10"},
         {"unit 10 with FORT10", 10, 0, "FORT10", "OUT.TXT", cwd + "/OUT.TXT", -1, "OUT.TXT"},
-        {"unit 10, compatibility mode", 10, kCompat, nullptr, nullptr, "fort.10", -1, "fort.10"},
+        {"unit 10, compatibility mode", 10, TVKRMD_CTL_COMPAT, nullptr, nullptr, "fort.10", -1, "fort.10"},
         {"unit 5", 5, 0, nullptr, nullptr, "CONIN$", 0, ""},
         {"unit 6", 6, 0, nullptr, nullptr, "CONOUT$", 1, ""},
         {"unit 0", 0, 0, nullptr, nullptr, "CONOUT$", 2, ""},
@@ -109,7 +110,7 @@ TEST(ImplicitConnection, DefineFileGivesRecordLengthAndLimit) {
             uintptr_t sb[3] = {0, 0, 0};
             rtl::Lub *held = nullptr;
             int32_t result = -99;
-            bool ok = rtl::stmt_prologue(sb, 13, kIostat, family, 1, &held, &result);
+            bool ok = rtl::stmt_prologue(sb, 13, TVKRMD_CTL_IOSTAT, family, 1, &held, &result);
             if (ok) rtl::stmt_complete(held);
             std::printf("%d %u %d %d %d", ok, lub->recl_bytes, lub->max_records, lub->assoc_var == &variable,
                         (lub->flags1 & f1::kDirect) != 0);
@@ -133,7 +134,7 @@ TEST(ImplicitConnection, ReadOfANeverOpenedUnitNeedsTheFile) {
     // With IOSTAT= the statement returns 29 and the unit stays unconnected.
     r = run_in_child(
         [] {
-            int32_t v = first_use(11, kIostat, false);
+            int32_t v = first_use(11, TVKRMD_CTL_IOSTAT, false);
             std::printf("%d %d", v, (unit_block(11)->flags1 & f1::kConnected) != 0);
         },
         o);
@@ -156,7 +157,7 @@ TEST(ImplicitConnection, ReadOnlyFallbackThenWriteIsRefused) {
     ChildResult r = run_in_child(
         [] {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
-            int32_t v = first_use(12, kIostat, true);
+            int32_t v = first_use(12, TVKRMD_CTL_IOSTAT, true);
             std::printf("%d %d;", v, (unit_block(12)->flags1 & f1::kReadOnly) != 0);
             std::fflush(stdout);
             first_use(12, 0, true);
@@ -196,18 +197,18 @@ TEST(OpenNames, DefaultFileBlanksAndLength) {
         Keywords k;
         k.file(c.file);
         if (!c.defaultfile.empty()) k.text(kw::kDefaultFile, c.defaultfile);
-        ASSERT_EQ(open_unit(61, kIostat, k), 0);
+        ASSERT_EQ(open_unit(61, TVKRMD_CTL_IOSTAT, k), 0);
         EXPECT_EQ(unit_name(61), c.expected);
         EXPECT_TRUE(exists(c.expected));
         drop_unit(61);
     }
     Keywords too_long;
     too_long.text(kw::kDefaultFile, std::string(256, 'd')).file("x");
-    EXPECT_EQ(open_unit(61, kIostat, too_long), 43);
+    EXPECT_EQ(open_unit(61, TVKRMD_CTL_IOSTAT, too_long), 43);
     drop_unit(61);
     Keywords inner_nul;
     inner_nul.file(d + std::string("/a\0b", 4));
-    EXPECT_EQ(open_unit(61, kIostat, inner_nul), 43) << "a name is never cut at a NUL";
+    EXPECT_EQ(open_unit(61, TVKRMD_CTL_IOSTAT, inner_nul), 43) << "a name is never cut at a NUL";
     drop_unit(61);
     EXPECT_FALSE(exists(d + "/a"));
 }
@@ -219,7 +220,7 @@ TEST(OpenPrompt, ChildBody) {
     for (int32_t unit : {71, 72, 73, 74}) {
         Keywords k;
         k.file("   ");
-        int32_t v = open_unit(unit, kIostat | kPromptNames, k);
+        int32_t v = open_unit(unit, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_PROMPT_NAMES, k);
         names += std::to_string(v) + ":" + unit_name(unit) + ";";
     }
     std::fprintf(stderr, "[%s]", names.c_str());

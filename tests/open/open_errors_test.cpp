@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "open_support.hpp"
+#include "tvkrmd/control_word.h"
 
 namespace open_test {
 namespace {
@@ -44,7 +45,8 @@ TEST(OpenErrors, BadKeywordValuesInBothModes) {
             SCOPED_TRACE(std::string(c.name) + (compat ? " compat" : ""));
             Keywords k;
             k.file(dir.file("values.dat")).number(c.keyword, 99);
-            EXPECT_EQ(open_unit(21, kIostat | (compat ? kCompat : 0), k), compat ? c.compat_number : 48);
+            EXPECT_EQ(open_unit(21, TVKRMD_CTL_IOSTAT | (compat ? uint32_t{TVKRMD_CTL_COMPAT} : 0u), k),
+                      compat ? c.compat_number : 48);
             rtl::Lub *lub = unit_block(21);
             ASSERT_NE(lub, nullptr);
             EXPECT_EQ(lub->flags1 & f1::kConnected, 0u) << "a failed OPEN leaves no connection";
@@ -78,16 +80,16 @@ TEST(OpenErrors, ConflictsAndLimits) {
          [](Keywords &k, const std::string &d) { k.file(d + "/c.dat").text(kw::kRecordType, "SEGMENTED"); }},
         {"DIRECT without RECL", 0, 37,
          [](Keywords &k, const std::string &d) { k.file(d + "/d.dat").text(kw::kAccess, "DIRECT"); }},
-        {"DIRECT without RECL, compat", kCompat, 577,
+        {"DIRECT without RECL, compat", TVKRMD_CTL_COMPAT, 577,
          [](Keywords &k, const std::string &d) { k.file(d + "/d.dat").text(kw::kAccess, "DIRECT"); }},
         {"RECL below 1", 0, 37, [](Keywords &k, const std::string &d) { k.file(d + "/e.dat").number(kw::kRecl, -4); }},
-        {"RECL below 1, compat", kCompat, 581,
+        {"RECL below 1, compat", TVKRMD_CTL_COMPAT, 581,
          [](Keywords &k, const std::string &d) { k.file(d + "/e.dat").number(kw::kRecl, -4); }},
         {"DELIM on unformatted", 0, 46,
          [](Keywords &k, const std::string &d) { k.file(d + "/f.dat").text(kw::kForm, "UNFORMATTED").text(kw::kDelim, "QUOTE"); }},
-        {"DELIM on unformatted, compat", kCompat, 750,
+        {"DELIM on unformatted, compat", TVKRMD_CTL_COMPAT, 750,
          [](Keywords &k, const std::string &d) { k.file(d + "/f.dat").text(kw::kForm, "UNFORMATTED").text(kw::kDelim, "QUOTE"); }},
-        {"PAD on unformatted, compat", kCompat, 752,
+        {"PAD on unformatted, compat", TVKRMD_CTL_COMPAT, 752,
          [](Keywords &k, const std::string &d) { k.file(d + "/f.dat").text(kw::kForm, "UNFORMATTED").text(kw::kPad, "NO"); }},
         {"POSITION with DIRECT", 0, 46,
          [](Keywords &k, const std::string &d) {
@@ -97,15 +99,15 @@ TEST(OpenErrors, ConflictsAndLimits) {
         {"TITLE", 0, 564, [](Keywords &k, const std::string &d) { k.file(d + "/h.dat").text(kw::kTitle, "window"); }},
         {"DIRECT on a device", 0, 51,
          [](Keywords &k, const std::string &) { k.file("NUL").text(kw::kAccess, "DIRECT").number(kw::kRecl, 4); }},
-        {"DIRECT on a device, compat", kCompat, 553,
+        {"DIRECT on a device, compat", TVKRMD_CTL_COMPAT, 553,
          [](Keywords &k, const std::string &) { k.file("NUL").text(kw::kAccess, "DIRECT").number(kw::kRecl, 4); }},
         {"OLD file missing", 0, 29, [](Keywords &k, const std::string &d) { k.file(d + "/none.dat").status("OLD"); }},
-        {"OLD file missing, compat", kCompat, 602,
+        {"OLD file missing, compat", TVKRMD_CTL_COMPAT, 602,
          [](Keywords &k, const std::string &d) { k.file(d + "/none.dat").status("OLD"); }},
         {"OLD file in a missing directory", 0, 29,
          [](Keywords &k, const std::string &d) { k.file(d + "/no/such.dat").status("OLD"); }},
         {"NEW file exists", 0, 10, [](Keywords &k, const std::string &d) { k.file(d + "/there.dat").status("NEW"); }},
-        {"NEW file exists, compat", kCompat, 601,
+        {"NEW file exists, compat", TVKRMD_CTL_COMPAT, 601,
          [](Keywords &k, const std::string &d) { k.file(d + "/there.dat").status("NEW"); }},
         {"abbreviated value", 0, 45, [](Keywords &k, const std::string &d) { k.file(d + "/i.dat").text(kw::kAccess, "DIR"); }},
         {"name of 257 characters", 0, 43,
@@ -115,7 +117,7 @@ TEST(OpenErrors, ConflictsAndLimits) {
         SCOPED_TRACE(c.name);
         Keywords k;
         c.keywords(k, dir.path);
-        EXPECT_EQ(open_unit(22, kIostat | c.ctl, k), c.expected);
+        EXPECT_EQ(open_unit(22, TVKRMD_CTL_IOSTAT | c.ctl, k), c.expected);
         EXPECT_EQ(unit_block(22)->flags1 & f1::kConnected, 0u);
         drop_unit(22);
     }
@@ -123,7 +125,7 @@ TEST(OpenErrors, ConflictsAndLimits) {
     // Compatibility mode allows a new file to be opened for appending.
     Keywords compat_append;
     compat_append.file(dir.file("a.dat")).text(kw::kAccess, "APPEND").status("NEW");
-    EXPECT_EQ(open_unit(22, kIostat | kCompat, compat_append), 0);
+    EXPECT_EQ(open_unit(22, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_COMPAT, compat_append), 0);
     drop_unit(22);
     EXPECT_TRUE(exists(dir.file("a.dat")));
     EXPECT_EQ(tvkrmd::test::read_file(existing), "x\r\n");
@@ -133,7 +135,7 @@ TEST(OpenErrors, RefusedScratchLeavesNoFile) {
     TempDir dir;
     Keywords k;
     k.status("SCRATCH").text(kw::kDefaultFile, dir.path).text(kw::kDispose, "PRINT");
-    EXPECT_EQ(open_unit(23, kIostat, k), 46);
+    EXPECT_EQ(open_unit(23, TVKRMD_CTL_IOSTAT, k), 46);
     drop_unit(23);
     std::string listing;
     for (const auto &e : std::filesystem::directory_iterator(dir.path)) listing += e.path().filename().string() + " ";
@@ -145,7 +147,7 @@ TEST(OpenErrors, DefineFileGivenIsDuplicate) {
     lub->flags1 |= f1::kDefineFile;
     Keywords k;
     k.file("/tmp/never-opened.dat");
-    EXPECT_EQ(open_unit(24, kIostat, k), 21);
+    EXPECT_EQ(open_unit(24, TVKRMD_CTL_IOSTAT, k), 21);
     drop_unit(24);
 }
 
@@ -172,8 +174,8 @@ TEST(OpenErrors, ReportsAndExitCodesWithoutIostat) {
          "forrtl: severe (45): keyword value error in OPEN statement, unit 10, file \"Unknown\"\r\n", 45},
         {"conflict", [](Keywords &k, const std::string &d) { k.file(d + "/w.dat").number(kw::kReadonly, 1).status("NEW"); },
          0, "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 10, file " + dir.file("w.dat") + "\r\n", 46},
-        {"compat number", [](Keywords &k, const std::string &d) { k.file(d + "/x.dat").number(kw::kShare, 9); }, kCompat,
-         "forrtl: severe (575): illegal SHARE value\r\n", 575 & 0xFF},
+        {"compat number", [](Keywords &k, const std::string &d) { k.file(d + "/x.dat").number(kw::kShare, 9); },
+         TVKRMD_CTL_COMPAT, "forrtl: severe (575): illegal SHARE value\r\n", 575 & 0xFF},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +205,7 @@ TEST(OpenErrors, InvalidUnitReportedAsUnknownFile) {
     EXPECT_EQ(r.exit_code, 32);
     Keywords k;
     k.file("/tmp/x");
-    EXPECT_EQ(open_unit(-7, kIostat, k), 32);
+    EXPECT_EQ(open_unit(-7, TVKRMD_CTL_IOSTAT, k), 32);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Helpers of the OPEN tests: keyword lists as compiled code passes them,
-// the call of for_open, a look at a unit's block, and a minimal release of
-// a connection so that each test leaves the unit table as it found it.
+// the call of for_open, and a minimal release of a connection so that each
+// test leaves the unit table as it found it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
 #include "platform/platform.hpp"
+#include "support/attached_unit.hpp"
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
 #include "tvkrmd/alloc.h"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/open.h"
 
 namespace open_test {
@@ -25,11 +27,8 @@ namespace f1 = tvkrmd::rtl::f1;
 namespace f2 = tvkrmd::rtl::f2;
 namespace kw = tvkrmd::rtl::kw;
 using tvkrmd::test::CallBuilder;
-
-inline constexpr uint32_t kIostat = 0x1;           // control-word bit 0
-inline constexpr uint32_t kCompat = 1u << 27;      // control-word bit 27
-inline constexpr uint32_t kPromptNames = 1u << 28; // control-word bit 28
-inline constexpr uint32_t kCtl7 = 1u << 7;
+using tvkrmd::test::exists;
+using tvkrmd::test::unit_block;
 
 // A keyword list. Texts are kept alive by the list itself.
 struct Keywords {
@@ -70,15 +69,6 @@ inline int32_t open_unit(int32_t unit, uint32_t ctl, Keywords &k) {
     return r;
 }
 
-// The unit's block (created when the unit was never used). The pointer
-// stays valid until the unit is freed.
-inline rtl::Lub *unit_block(int32_t unit) {
-    rtl::Lub *lub = nullptr;
-    if (rtl::for_lub_acquire(unit, &lub, nullptr, rtl::kStmtInquire) != 0) return nullptr;
-    rtl::for_lub_release(unit);
-    return lub;
-}
-
 inline std::string unit_name(int32_t unit) {
     rtl::Lub *lub = unit_block(unit);
     if (lub == nullptr || lub->file_name == nullptr) return {};
@@ -116,10 +106,6 @@ inline int64_t file_pointer(int32_t unit) {
     int64_t at = -1;
     pf::set_file_pointer(unit_block(unit)->os_handle, 0, pf::SeekFrom::Current, &at);
     return at;
-}
-
-inline bool exists(const std::string &path) {
-    return pf::get_file_attributes(path.c_str()) != pf::kInvalidFileAttributes;
 }
 
 }  // namespace open_test

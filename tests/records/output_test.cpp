@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "support/child_process.hpp"
 #include "unit_fixture.hpp"
 
 namespace tvkrmd::test {

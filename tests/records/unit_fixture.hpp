@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "forrtl/lub.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/get.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
 #include "platform/platform.hpp"
-#include "support/child_process.hpp"
+#include "support/file_handle.hpp"
+#include "support/scratch_files.hpp"
 
 namespace tvkrmd::test {
 
@@ -75,9 +76,7 @@ protected:
         std::memset(lub, 0, sizeof(Lub));
         if (handle == 0) {
             write_file(dir.file(name), content);
-            handle = platform::create_file(dir.file(name).c_str(), platform::kGenericRead | platform::kGenericWrite,
-                                           platform::kShareRead | platform::kShareWrite, platform::kOpenExisting,
-                                           platform::kAttributeNormal);
+            handle = open_file(dir.file(name), kReadWrite, kShareReadWrite, platform::kOpenExisting);
             EXPECT_NE(handle, platform::kInvalidHandle);
             lub->flags1 |= rtl::f1::kSeekable;
         }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "forrtl/record_io.hpp"
+#include "forrtl/put.hpp"
 #include "support/call_builder.hpp"
 #include "support/child_process.hpp"
 #include "tvkrmd/close.h"

@@ -13,11 +13,13 @@
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "forrtl/termination.hpp"
 #include "platform/platform.hpp"
+#include "support/attached_unit.hpp"
 #include "support/child_process.hpp"
-#include "support/unit_fixture.hpp"
+#include "support/file_handle.hpp"
+#include "tvkrmd/control_word.h"
 #include "tvkrmd/startup.h"
 
 namespace tvkrmd::test {
@@ -25,13 +27,6 @@ namespace {
 
 using namespace tvkrmd::rtl;
 namespace cf = closeflags;
-
-constexpr uint32_t kCtlCompat = 1u << 27;
-
-bool exists(const std::string &path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 // Units 0 and 6 on standard output, as their implicit connection would
 // leave them (text records end with CR LF).
@@ -49,10 +44,8 @@ void attach_message_units() {
 void attach_file_unit(int32_t unit, const std::string &path, uint32_t flags1, bool scratch = false,
                       uint8_t carriage = kCarriageList) {
     write_file(path, "x");
-    platform::handle_t h = platform::create_file(
-        path.c_str(), platform::kGenericRead | platform::kGenericWrite,
-        platform::kShareRead | platform::kShareWrite | platform::kShareDelete, platform::kOpenExisting,
-        platform::kAttributeNormal | (scratch ? platform::kFlagDeleteOnClose : 0));
+    platform::handle_t h = open_file(path, kReadWrite, kShareAll, platform::kOpenExisting,
+                                     platform::kAttributeNormal | (scratch ? platform::kFlagDeleteOnClose : 0));
     if (h == platform::kInvalidHandle) _exit(91);
     platform::set_file_pointer(h, 0, platform::SeekFrom::End, nullptr);
     UnitSetup setup;
@@ -94,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"Text", "All done", 0, 0, 0, "All done\r\n", 0},
                       StopCase{"Code", "3", 0, 3, 1, "3\r\n", 3},
                       StopCase{"CodeWithoutText", "", 0, 4, 1, "", 4},
-                      StopCase{"CompatNoText", "", kCtlCompat, 0, 0, "Stop - Program terminated.\r\n", 0},
-                      StopCase{"CompatCode", "7", kCtlCompat, 7, 1, "Return code 7\r\n", 7},
-                      StopCase{"CompatText", "bye", kCtlCompat, 0, 0, "bye\r\n", 0}),
+                      StopCase{"CompatNoText", "", TVKRMD_CTL_COMPAT, 0, 0, "Stop - Program terminated.\r\n", 0},
+                      StopCase{"CompatCode", "7", TVKRMD_CTL_COMPAT, 7, 1, "Return code 7\r\n", 7},
+                      StopCase{"CompatText", "bye", TVKRMD_CTL_COMPAT, 0, 0, "bye\r\n", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Stop, PlainEntryWritesThroughUnitZero) {
@@ -122,8 +115,8 @@ TEST(Stop, ConnectsTheMessageUnitImplicitly) {
         int exit_code;
     };
     for (const Case &c : {Case{0, "done", "", "done\r\n", 5},
-                          Case{kCtlCompat, "", "Stop - Program terminated.\r\n", "", 0},
-                          Case{kCtlCompat, "9", "Return code 9\r\n", "", 9}}) {
+                          Case{TVKRMD_CTL_COMPAT, "", "Stop - Program terminated.\r\n", "", 0},
+                          Case{TVKRMD_CTL_COMPAT, "9", "Return code 9\r\n", "", 9}}) {
         ChildResult r = run_in_child(
             [&] { for_stop_core(c.text, int32_t(std::strlen(c.text)), c.ctl, c.exit_code, c.exit_code != 0); });
         EXPECT_EQ(r.out, c.out) << c.text;

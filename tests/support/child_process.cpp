@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 namespace tvkrmd::test {
 namespace {
@@ -142,40 +140,5 @@ ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions
     return collect(pid, p, options);
 }
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/tvkrmd-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    path = made ? made : "/tmp";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (path != "/tmp") std::filesystem::remove_all(path, ec);
-}
-
 }  // namespace tvkrmd::test
 #endif
-
-#include <cstdio>
-
-namespace tvkrmd::test {
-
-std::string read_file(const std::string &path) {
-    std::string bytes;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    char buf[65536];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-    fclose(f);
-    return bytes;
-}
-
-void write_file(const std::string &path, const std::string &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-}  // namespace tvkrmd::test

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+// Children mostly run in a scratch directory and leave files to read back.
+#include "support/scratch_files.hpp"
+
 namespace tvkrmd::test {
 
 struct ChildResult {
@@ -28,19 +31,5 @@ ChildResult run_in_child(const std::function<void()> &body, const ChildOptions &
 
 // Starts a program (argv[0] is a path) with the options and waits for it.
 ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options = {});
-
-// A scratch directory, removed with its content on destruction.
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string file(const std::string &name) const { return path + "/" + name; }
-};
-
-// Whole-file helpers for checking bytes on disk.
-std::string read_file(const std::string &path);
-void write_file(const std::string &path, const std::string &bytes);
 
 }  // namespace tvkrmd::test

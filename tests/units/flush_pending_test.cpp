@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "platform/platform.hpp"
 #include "support/child_process.hpp"
 

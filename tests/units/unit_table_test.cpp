@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "forrtl/internal_file.hpp"
-#include "forrtl/lub_table.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"

@@ -1,10 +1,10 @@
-// Test-only connection of a unit to a handle (see unit_fixture.hpp).
-#include "unit_fixture.hpp"
+// Test-only connection of a unit to a handle (see attached_unit.hpp).
+#include "attached_unit.hpp"
 
 #include <cstring>
 
-#include "forrtl/lub_table.hpp"
-#include "forrtl/record_io.hpp"
+#include "forrtl/lub_mgt.hpp"
+#include "forrtl/put.hpp"
 #include "forrtl/termination.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
@@ -59,6 +59,20 @@ void detach_unit(int32_t unit) {
     lub->flags1 = 0;
     for_lub_release(unit);
     for_lub_free(unit);
+}
+
+Lub *unit_block(int32_t unit) {
+    Lub *lub = nullptr;
+    if (for_lub_acquire(unit, &lub, nullptr, kStmtInquire) != 0) return nullptr;
+    for_lub_release(unit);
+    return lub;
+}
+
+void with_unit(int32_t unit, const std::function<void(Lub *)> &f) {
+    Lub *lub = nullptr;
+    if (for_lub_acquire(unit, &lub, nullptr, kStmtInquire) != 0) return;
+    f(lub);
+    for_lub_release(unit);
 }
 
 }  // namespace tvkrmd::test

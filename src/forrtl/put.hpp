@@ -1,8 +1,9 @@
-// The record layer: lays out a unit's record buffer, frames and writes
-// records of every record type and carriage control, reads records back,
-// positions direct-access records and keeps the line state that units on
-// one file or terminal share. Implemented in for_put.cpp (output) and
-// for_get.cpp (input); every transfer family goes through it.
+// The record layer, output side (for_put.cpp): lays out a unit's record
+// buffer, frames and writes records of every record type and carriage
+// control, writes direct-access records and keeps the line state that units
+// on one file or terminal share. The input side is get.hpp (for_get.cpp);
+// every transfer family goes through the two. The buffer conventions below
+// hold for both.
 //
 // Buffer conventions (all pointers point into rec_buf):
 // - Output: rec_pos is the next free byte, rec_end the end of the usable
@@ -39,6 +40,13 @@ status_t for__layout_output(Lub *lub);
 // record (the byte after the reserved prefix area).
 char *for__carriage_char(Lub *lub);
 
+// The prompt fix-up of a record that $ ended (flags2 kPromptFixup), done
+// just before the record is written: under FORTRAN carriage control a blank
+// control character becomes '$' and '+' becomes NUL, so the record goes out
+// as a prompt, without its CR; the flag is then cleared. Under other
+// carriage control the flag stays for the framing to see.
+void for__prompt_fixup(Lub *lub);
+
 // Frames and writes the current sequential record with ONE write (for
 // SEGMENTED: the current segment; the caller sets its control word), then
 // truncates the file when flags1 bit 31 asks for it and lays the buffer
@@ -53,22 +61,6 @@ status_t for__truncate_if_asked(Lub *lub);
 // Pads the current direct-access record to recl_bytes and writes it at
 // record rec_number (1-based). Errors: 38. Does not change rec_number.
 status_t for__put_direct(Lub *lub);
-
-// Makes the next sequential input record current. Errors: 24 (end of file,
-// also a Ctrl-Z end-of-file record, which counts in rec_number), 39 (read
-// failure, truncated or impossible record), 22 (record too long), 38 (the
-// owed line feed could not be written).
-status_t for__get_record(Lub *lub);
-
-// Reads record rec_number of a DIRECT unit into rec_buf: rec_pos = rec_start
-// = rec_buf, rec_end = rec_buf + recl_bytes (less the CR LF of the
-// compatibility format). Errors: 36 (no such record), 39, 25 (rec_number < 1).
-status_t for__get_direct(Lub *lub);
-
-// Drops read-ahead before a write: on a seekable unit the file pointer
-// moves by offset minus the bytes still unread, so that it lands on the end
-// of the current record (STREAM: on rec_pos) plus offset. Errors: 38.
-status_t for__reposition(Lub *lub, int64_t offset);
 
 // Ensures rec_pos + needed <= rec_end for a growing output record: the
 // buffer grows by at least 512 bytes (at least the shortfall) and rec_end
@@ -96,12 +88,10 @@ status_t for__release_output(Lub *lub);
 // disk files opened by name.
 inline constexpr uint32_t kWriteBehindSize = 64 * 1024;
 
-// One raw write / read of the handle: exactly one platform call each.
-// for__write_os returns the count written or -1 on failure; for__read_os
-// returns 0 or -1 and stores the count read. On -1 the caller saves
-// platform::last_error() in os_error.
+// One raw write of the handle: exactly one platform call. Returns the count
+// written or -1 on failure; on -1 the caller saves platform::last_error() in
+// os_error.
 int32_t for__write_os(platform::handle_t handle, const void *bytes, uint32_t count);
-int32_t for__read_os(platform::handle_t handle, void *buffer, uint32_t size, uint32_t *count);
 
 // Test support: an observer called with every raw write before it is made
 // (nullptr: none). Not for production use.
