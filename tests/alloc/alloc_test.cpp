@@ -17,6 +17,7 @@ namespace rtl = tvkrmd::rtl;
 using tvkrmd::test::ChildOptions;
 using tvkrmd::test::ChildResult;
 using tvkrmd::test::run_in_child;
+using tvkrmd::test::severe_exit_code;
 
 constexpr uint32_t kStat = TVKRMD_ALLOC_STAT;
 constexpr uint32_t kSpecial = TVKRMD_ALLOC_SPECIAL;
@@ -138,7 +139,7 @@ TEST_F(AllocTest, FailuresWithoutStatAreSevereReports) {
             clean_env());
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
     }
 }
 

@@ -118,7 +118,7 @@ TEST(Close, ErrorWithoutIostatIsReported) {
     });
     // The connection (and its name) is gone when the error is reported.
     EXPECT_EQ(r.err, "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 10, file \"Unknown\"\r\n");
-    EXPECT_EQ(r.exit_code, 46);
+    EXPECT_EQ(r.exit_code, severe_exit_code(46));
     EXPECT_TRUE(exists(path));
 }
 

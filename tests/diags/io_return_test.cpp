@@ -26,6 +26,7 @@ using tvkrmd::status_t;
 using tvkrmd::test::ChildOptions;
 using tvkrmd::test::ChildResult;
 using tvkrmd::test::run_in_child;
+using tvkrmd::test::severe_exit_code;
 
 constexpr status_t kEof24 = 0xC0000018u;
 constexpr status_t kTooMany27 = 0xC000001Bu;
@@ -201,7 +202,7 @@ TEST(IoReturn, UnhandledErrorsAreReported) {
         {"end of file without END=", 0, 0, kEof24, 0, "in.dat",
          "forrtl: severe (24): end-of-file during read, unit 5, file in.dat\r\n", 24},
         {"end of record with END= only", f1::kHasEnd, 0, kEor268, 0, "in.dat",
-         "forrtl: severe (268): end of record during read, unit 5, file in.dat\r\n", 268 & 0xFF},
+         "forrtl: severe (268): end of record during read, unit 5, file in.dat\r\n", 268},
         {"too many records with EOR= only", 0, f2::kHasEor, kTooMany27, 0, "in.dat",
          "forrtl: severe (27): too many records in I/O statement, unit 5, file in.dat\r\n", 27},
         {"OS error shown first", 0, 0, kNotFound29, 2, "gone.txt",
@@ -231,7 +232,7 @@ TEST(IoReturn, UnhandledErrorsAreReported) {
             EXPECT_EQ(r.exit_code, 0);
             EXPECT_EQ(r.out, "returned 63 os_error 0");
         } else {
-            EXPECT_EQ(r.exit_code, c.exit_code);
+            EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
             EXPECT_EQ(r.out, "");
         }
     }
@@ -401,7 +402,7 @@ TEST(IoReturn, OtherDispositionsAndAnUnknownOne) {
         },
         clean_env());
     EXPECT_TRUE(is_internal_check_report(r.err, "forrtl/build/for_io_return")) << r.err;
-    EXPECT_EQ(r.exit_code, 8);
+    EXPECT_EQ(r.exit_code, severe_exit_code(8));
 }
 
 }  // namespace

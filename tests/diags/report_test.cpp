@@ -22,6 +22,7 @@ using tvkrmd::status_t;
 using tvkrmd::test::ChildOptions;
 using tvkrmd::test::ChildResult;
 using tvkrmd::test::run_in_child;
+using tvkrmd::test::severe_exit_code;
 
 ChildOptions clean_env() { return tvkrmd::test::clean_report_env(); }
 using tvkrmd::test::is_internal_check_report;
@@ -44,9 +45,9 @@ TEST(Report, SevereErrorPrintsOneLineAndExitsWithTheLowBitsOfTheStatus) {
         {"no arguments", 0xC0000029u, false, "forrtl: severe (41): insufficient virtual memory\r\n", 41},
         {"low bits zero", 0xC0000100u, true,
          "forrtl: severe (256): unformatted I/O to unit open for formatted transfers, unit 10, file data.txt\r\n",
-         255},
+         256},
         {"number above 255", 0xC00002F7u, false, "forrtl: severe (759): Illegal subcript in namelist input record\r\n",
-         0xF7},
+         759},
         {"absent from the catalog", 0xC0000003u, false, "forrtl: severe (3): Message not found\n", 3},
     };
     for (const auto &c : cases) {
@@ -63,7 +64,7 @@ TEST(Report, SevereErrorPrintsOneLineAndExitsWithTheLowBitsOfTheStatus) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.signal, 0);
-        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
     }
 }
 
@@ -125,7 +126,7 @@ TEST(Report, DumpFlagsEndWithAbortAfterTheMessage) {
             EXPECT_EQ(r.signal, SIGABRT);
         } else {
             EXPECT_EQ(r.signal, 0);
-            EXPECT_EQ(r.exit_code, 29);
+            EXPECT_EQ(r.exit_code, severe_exit_code(29));
         }
     }
 }
@@ -153,7 +154,7 @@ TEST(Report, DebugExceptionSwitchRaisesTheDebugTrapAfterTheMessage) {
         EXPECT_EQ(r.err.substr(0, 15), "forrtl: severe ");
         EXPECT_EQ(r.signal, c.signal);
         if (c.signal == 0) {
-            EXPECT_EQ(r.exit_code, c.exit_code);
+            EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
         }
     }
 }
@@ -177,7 +178,7 @@ TEST(Report, Fort0AppendsReportsToTheNamedFile) {
         },
         o);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_code, 29);
+    EXPECT_EQ(r.exit_code, severe_exit_code(29));
     EXPECT_EQ(tvkrmd::test::read_file(path),
               "earlier line\n"
               "forrtl: error (72): floating overflow\r\n"
@@ -218,7 +219,7 @@ TEST(Report, Fort0ThatCannotBeOpenedLeavesStandardErrorWorking) {
         EXPECT_EQ(r.err,
                   "forrtl: error (72): floating overflow\r\n"
                   "forrtl: severe (29): file not found, unit 10, file data.txt\r\n");
-        EXPECT_EQ(r.exit_code, 29);
+        EXPECT_EQ(r.exit_code, severe_exit_code(29));
     }
 }
 
@@ -295,17 +296,17 @@ TEST(MathErrors, FFErrorReportsTheCatalogMessageAndEnds) {
         int exit_code;
     };
     const Case cases[] = {
-        {-2, 0, "forrtl: severe (630): direct record overflow\r\n", 630 & 0xFF},
-        {0, 0, "forrtl: severe (540): array or substring subscript expression out of range\r\n", 540 & 0xFF},
-        {170, 0, "forrtl: severe (710): Integer zero raised to a negative power\r\n", 710 & 0xFF},
-        {117, 5, "forrtl: severe (657): DIM argument to SIZE out of range (value 5)\r\n", 657 & 0xFF},
-        {219, 0, "forrtl: severe (759): Illegal subcript in namelist input record\r\n", 759 & 0xFF},
+        {-2, 0, "forrtl: severe (630): direct record overflow\r\n", 630},
+        {0, 0, "forrtl: severe (540): array or substring subscript expression out of range\r\n", 540},
+        {170, 0, "forrtl: severe (710): Integer zero raised to a negative power\r\n", 710},
+        {117, 5, "forrtl: severe (657): DIM argument to SIZE out of range (value 5)\r\n", 657},
+        {219, 0, "forrtl: severe (759): Illegal subcript in namelist input record\r\n", 759},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.n);
         ChildResult r = run_in_child([&] { _FF_error(c.n, 16, c.arg); }, clean_env());
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
     }
 }
 
@@ -314,22 +315,22 @@ TEST(MathErrors, FFErrorOutsideTheRangeIsAnInternalConsistencyFailure) {
         SCOPED_TRACE(n);
         ChildResult r = run_in_child([&] { _FF_error(n, 16); }, clean_env());
         EXPECT_TRUE(is_internal_check_report(r.err, "forrtl/build/for_diags")) << r.err;
-        EXPECT_EQ(r.exit_code, 8);
+        EXPECT_EQ(r.exit_code, severe_exit_code(8));
     }
 }
 
 TEST(MathErrors, FFPuterrIsSevereInEitherFormat) {
     ChildResult math = run_in_child([] { _FF_puterr(6201, "sign: DOMAIN error", 15); }, clean_env());
     EXPECT_EQ(math.err, "\r\nrun-time error M6201: MATH\r\n-sign: DOMAIN error\r\n");
-    EXPECT_EQ(math.exit_code, 6201 & 0xFF);
+    EXPECT_EQ(math.exit_code, severe_exit_code(6201));
 
     ChildResult plain = run_in_child([] { _FF_puterr(6203, "**: OVERFLOW error", 0); }, clean_env());
     EXPECT_EQ(plain.err, "forrtl: severe (6203): **: OVERFLOW error\r\n");
-    EXPECT_EQ(plain.exit_code, 6203 & 0xFF);
+    EXPECT_EQ(plain.exit_code, severe_exit_code(6203));
 
     // A number whose low 8 bits are 0 still fails the process.
     ChildResult zero = run_in_child([] { _FF_puterr(6144, "x", 0); }, clean_env());
-    EXPECT_EQ(zero.exit_code, 255);
+    EXPECT_EQ(zero.exit_code, severe_exit_code(6144));
 }
 
 TEST(OsErrorText, SystemTextOrTheLookupFailure) {
@@ -375,7 +376,7 @@ TEST(InternalCheck, ReportsTheShortModuleNameAndLine) {
     ChildResult r = run_in_child([] { rtl::for__internal_check_failed("/t/src/forrtl/for_open.cpp", 1234); },
                                  clean_env());
     EXPECT_EQ(r.err, "forrtl: severe (8): internal consistency check failure, file forrtl/build/for_open, line 1234\r\n");
-    EXPECT_EQ(r.exit_code, 8);
+    EXPECT_EQ(r.exit_code, severe_exit_code(8));
 }
 
 TEST(EnvironmentSwitch, TrueForTYOrANonzeroNumber) {

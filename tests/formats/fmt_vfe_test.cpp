@@ -180,7 +180,7 @@ TEST(FormatVfe, InvalidReferenceIsAnInternalConsistencyFailure) {
             attach_table(walk, &value, nullptr);
             walk.run(f.bytes.data(), {{int_item("1")}});
         });
-        EXPECT_EQ(r.exit_code, 8) << r.err;
+        EXPECT_EQ(r.exit_code, severe_exit_code(8)) << r.err;
         EXPECT_NE(r.err.find("(8): internal consistency check failure"), std::string::npos) << r.err;
     }
 }

@@ -85,7 +85,7 @@ TEST(InternalWrite, OverflowReportNamesTheInternalFile) {
         b.chars(c, 3).chars("abcde").end();
         write_int(0, b, f);
     });
-    EXPECT_EQ(result.exit_code, 66);
+    EXPECT_EQ(result.exit_code, severe_exit_code(66));
     EXPECT_NE(result.err.find("output statement overflows record, unit -5, file Internal Formatted Write"),
               std::string::npos)
         << result.err;
@@ -158,7 +158,7 @@ TEST(InternalRead, EndOfFileReportWithoutEnd) {
         b.chars(c, 1).array(9, v, 8).end();
         read_int(0, b, f);
     });
-    EXPECT_EQ(result.exit_code, 24);
+    EXPECT_EQ(result.exit_code, severe_exit_code(24));
     EXPECT_NE(result.err.find("end-of-file during read, unit -5, file Internal Formatted Read"),
               std::string::npos)
         << result.err;

@@ -266,7 +266,7 @@ TEST(SequentialWrite, OverflowWithoutIostatIsReported) {
         uintptr_t sb[3] = {0, 0, 0};
         for_write_seq_fmt(sb, u.unit, 0, b.d(), b.a(), f.compiled);
     });
-    EXPECT_EQ(result.exit_code, 66);
+    EXPECT_EQ(result.exit_code, severe_exit_code(66));
     EXPECT_NE(result.err.find("forrtl: severe (66): output statement overflows record, unit 10"),
               std::string::npos)
         << result.err;

@@ -27,6 +27,7 @@ namespace {
 using namespace tvkrmd;
 using namespace tvkrmd::rtl;
 using tvkrmd::test::CallBuilder;
+using tvkrmd::test::severe_exit_code;
 using tvkrmd::test::Format;
 
 // Every statement and connection option bit an internal statement copies.
@@ -337,7 +338,7 @@ TEST(InternalLubReuse, ErrorOfAStatementWithoutIostatIsReportedAfterOneWithIt) {
         over.chars(c, 3).chars("abcdef").end();
         write_fmt(0, over, "(A6)");
     });
-    EXPECT_EQ(result.exit_code, 66);
+    EXPECT_EQ(result.exit_code, severe_exit_code(66));
     EXPECT_NE(result.err.find("output statement overflows record, unit -5"), std::string::npos) << result.err;
 }
 

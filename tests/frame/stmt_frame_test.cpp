@@ -23,6 +23,7 @@ namespace {
 using namespace tvkrmd;
 using namespace tvkrmd::rtl;
 using tvkrmd::test::CallBuilder;
+using tvkrmd::test::severe_exit_code;
 
 // ---- a raw-bytes family: WRITE copies item bytes into the record, READ
 // copies record bytes into the items.
@@ -229,7 +230,7 @@ TEST_F(FrameTest, RefusedStatementWithoutIostatReportsTheFirstStatus) {
     });
     EXPECT_EQ(r.err, "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 10, file " +
                          path + "\r\n");
-    EXPECT_EQ(r.exit_code, 257 & 0xFF);
+    EXPECT_EQ(r.exit_code, severe_exit_code(257));
 }
 
 TEST_F(FrameTest, ReadAtEndOfFileReturnsMinusOneWithEndOrIostat) {
@@ -268,7 +269,7 @@ TEST(FrameAcquisition, InvalidUnitReturnsOrReports) {
     EXPECT_EQ(raw_write(sb, -6, TVKRMD_CTL_IOSTAT, list.d(), list.a()), 32);
     auto r = tvkrmd::test::run_in_child([&] { raw_write(sb, -6, 0, list.d(), list.a()); });
     EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -6, file unknown\r\n");
-    EXPECT_EQ(r.exit_code, 32);
+    EXPECT_EQ(r.exit_code, severe_exit_code(32));
 }
 
 // A function in the I/O list that does I/O on the same unit in the same

@@ -15,6 +15,7 @@ namespace tvkrmd::rtl {
 namespace {
 
 using test::CallBuilder;
+using test::severe_exit_code;
 
 constexpr uint32_t kAddressWords = sizeof(void *) / 4;
 
@@ -255,7 +256,7 @@ TEST(DescItem, UnsupportedCodesAndClassesEndTheProgram) {
             IoItem item;
             for__desc_item(&c, &item);
         });
-        EXPECT_EQ(r.exit_code, 8);
+        EXPECT_EQ(r.exit_code, severe_exit_code(8));
         EXPECT_NE(r.err.find("internal consistency check failure, file forrtl/build/for_desc_item, line "),
                   std::string::npos)
             << r.err;

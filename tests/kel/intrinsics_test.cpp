@@ -10,7 +10,7 @@
 
 namespace {
 
-using AdjustEntry = void (*)(char *, int32_t, const char *, int32_t);
+using AdjustEntry = void(TVKRMD_CALLEE_POPS *)(char *, int32_t, const char *, int32_t);
 
 // Runs an entry into a result of length lr followed by guard bytes.
 std::string adjusted(AdjustEntry entry, const std::string &s, int32_t lr) {

@@ -122,7 +122,7 @@ TEST(ListStatements, ErrorsWithoutIostatAreReported) {
         auto r = run_in_child([&] { file.read(c.items, 0); });
         EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.number) + "): " + c.message + ", unit 10, file " +
                              file.path + "\r\n");
-        EXPECT_EQ(r.exit_code, c.number);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.number));
     }
 }
 
@@ -171,7 +171,7 @@ TEST(ListStatements, InternalFileIsNotChanged) {
 TEST(ListStatements, InternalEndOfFileIsReported) {
     auto r = run_in_child([] { read_internal({"1"}, "i4 i4", 0); });
     EXPECT_EQ(r.err, "forrtl: severe (24): end-of-file during read, unit -5, file Internal List-Directed Read\r\n");
-    EXPECT_EQ(r.exit_code, 24);
+    EXPECT_EQ(r.exit_code, severe_exit_code(24));
 }
 
 // An internal READ done between two calls of an external READ (a function
@@ -237,7 +237,7 @@ TEST(ListStatements, UnitsThatListDirectedReadRefuses) {
         });
         EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.reported) + "): " + c.message + ", unit 11, file " +
                              path + "\r\n");
-        EXPECT_EQ(r.exit_code, c.reported & 0xFF);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.reported));
         detach_unit(11);
     }
 }

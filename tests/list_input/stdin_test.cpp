@@ -47,7 +47,7 @@ TEST(ListStdin, EndOfFileOnStandardInput) {
     auto without = run_in_child([] { read_twice(5, 0); }, options);
     EXPECT_EQ(without.out, "0: 1 2 3\n");
     EXPECT_EQ(without.err, "forrtl: severe (24): end-of-file during read, unit 5, file CONIN$\r\n");
-    EXPECT_EQ(without.exit_code, 24);
+    EXPECT_EQ(without.exit_code, severe_exit_code(24));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace {
 
 using tvkrmd::test::CallBuilder;
+using tvkrmd::test::severe_exit_code;
 
 int32_t write_internal(const CallBuilder &list, uint32_t ctl = TVKRMD_CTL_IOSTAT) {
     uintptr_t sb[3] = {0, 0, 0};
@@ -113,7 +114,7 @@ TEST(InternalListWrite, OverflowKeepsTheRecordsWritten) {
     auto r = tvkrmd::test::run_in_child([&] { write_internal(cases[0].list, 0); });
     EXPECT_EQ(r.err,
               "forrtl: severe (66): output statement overflows record, unit -5, file Internal List-Directed Write\r\n");
-    EXPECT_EQ(r.exit_code, 66);
+    EXPECT_EQ(r.exit_code, severe_exit_code(66));
 }
 
 TEST(InternalListWrite, ItemsReadTheFileAsItWasBefore) {

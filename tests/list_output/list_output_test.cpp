@@ -319,7 +319,7 @@ TEST_F(ListOutput, ErrorWithoutIostatIsReported) {
     open_unit(ListUnit{.width = 20, .flags1 = 0, .recl = 20});
     auto r = run_in_child([&] { write(CallBuilder().ref(11, &one).end()); });
     EXPECT_EQ(r.err, "forrtl: severe (66): output statement overflows record, unit 10, file " + path + "\r\n");
-    EXPECT_EQ(r.exit_code, 66);
+    EXPECT_EQ(r.exit_code, severe_exit_code(66));
 }
 
 }  // namespace

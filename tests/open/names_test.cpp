@@ -18,6 +18,7 @@ namespace {
 using tvkrmd::test::ChildOptions;
 using tvkrmd::test::ChildResult;
 using tvkrmd::test::run_in_child;
+using tvkrmd::test::severe_exit_code;
 using tvkrmd::test::run_program;
 using tvkrmd::test::TempDir;
 
@@ -129,7 +130,7 @@ TEST(ImplicitConnection, ReadOfANeverOpenedUnitNeedsTheFile) {
     const std::string cwd = std::filesystem::canonical(dir.path).string();
     EXPECT_EQ(r.err, "forrtl: The system cannot find the file specified.\r\n"
                      "forrtl: severe (29): file not found, unit 11, file " + cwd + "/fort.11\r\n");
-    EXPECT_EQ(r.exit_code, 29);
+    EXPECT_EQ(r.exit_code, severe_exit_code(29));
     EXPECT_FALSE(exists(dir.file("fort.11")));
     // With IOSTAT= the statement returns 29 and the unit stays unconnected.
     r = run_in_child(

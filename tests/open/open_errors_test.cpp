@@ -13,6 +13,7 @@ namespace {
 using tvkrmd::test::ChildOptions;
 using tvkrmd::test::ChildResult;
 using tvkrmd::test::run_in_child;
+using tvkrmd::test::severe_exit_code;
 using tvkrmd::test::TempDir;
 
 ChildOptions clean_env() {
@@ -188,7 +189,7 @@ TEST(OpenErrors, ReportsAndExitCodesWithoutIostat) {
             },
             clean_env());
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
         EXPECT_EQ(r.out, "");
     }
 }
@@ -202,7 +203,7 @@ TEST(OpenErrors, InvalidUnitReportedAsUnknownFile) {
         },
         clean_env());
     EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -7, file unknown\r\n");
-    EXPECT_EQ(r.exit_code, 32);
+    EXPECT_EQ(r.exit_code, severe_exit_code(32));
     Keywords k;
     k.file("/tmp/x");
     EXPECT_EQ(open_unit(-7, TVKRMD_CTL_IOSTAT, k), 32);

@@ -142,7 +142,7 @@ TEST(StandardGenerator, AThreadWithoutItsBlockGetsTheMemoryReport) {
             for_random_number();
         }).join();
     });
-    EXPECT_EQ(r.exit_code, 41);
+    EXPECT_EQ(r.exit_code, t::severe_exit_code(41));
     EXPECT_NE(r.err.find("forrtl: severe (41): insufficient virtual memory"), std::string::npos) << r.err;
 }
 

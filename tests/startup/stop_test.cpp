@@ -175,7 +175,7 @@ TEST(Termination, UnitsClosedHoweverTheProgramEnds) {
          }, 2, ""},
         {"finish", [] { for_rtl_finish_(); }, 0, ""},
         {"end of main", [] { std::exit(0); }, 0, ""},
-        {"severe error", [] { for__signal_error(severe(29), 2, 3, "x.dat"); }, 29,
+        {"severe error", [] { for__signal_error(severe(29), 2, 3, "x.dat"); }, severe_exit_code(29),
          "forrtl: severe (29): file not found, unit 3, file x.dat\r\n"},
     };
     for (const Case &c : cases) {
@@ -217,7 +217,7 @@ TEST(Termination, FailingCloseDoesNotStopTheOthers) {
               "forrtl: The system cannot find the file specified.\r\n"
               "forrtl: severe (28): CLOSE error, unit 10, file " +
                   first + "\r\n");
-    EXPECT_EQ(r.exit_code, 28);
+    EXPECT_EQ(r.exit_code, severe_exit_code(28));
     EXPECT_TRUE(exists(first));
     EXPECT_FALSE(exists(second));
 }

@@ -1,6 +1,7 @@
 // Runs code that may end the process in a child, with its own standard
 // input, environment and captured standard output and error.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +29,19 @@ struct ChildOptions {
 
 // Forks; the child runs `body` and exits with 0 when it returns.
 ChildResult run_in_child(const std::function<void()> &body, const ChildOptions &options = {});
+
+// The exit code of a process that a severe error ends, from the error's
+// number: on POSIX the low 8 bits of the number (255 when they are 0, so
+// that no failure exits with 0), on Windows the whole status value
+// (0xC0000000 | number). 0 stays 0: the process ended normally.
+inline int severe_exit_code(uint32_t number) {
+    if (number == 0) return 0;
+#ifdef _WIN32
+    return static_cast<int>(0xC0000000u | number);
+#else
+    return (number & 0xFF) != 0 ? static_cast<int>(number & 0xFF) : 255;
+#endif
+}
 
 // Starts a program (argv[0] is a path) with the options and waits for it.
 ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options = {});

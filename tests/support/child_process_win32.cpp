@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.hpp"
 
@@ -48,9 +49,26 @@ struct TestProgress {
 };
 TestProgress g_progress;
 
+// Scratch directories of the running test that went out of scope after it
+// started a child. They stay until the test ends: a later child runs the
+// test again from its start and reads what the earlier iterations left.
+struct DeferredRemoval {
+    std::vector<std::string> paths;
+    void remove_all() {
+        for (const auto &path : paths) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        paths.clear();
+    }
+    ~DeferredRemoval() { remove_all(); }
+};
+DeferredRemoval g_deferred;
+
 TestProgress &progress() {
     const ::testing::TestInfo *now = ::testing::UnitTest::GetInstance()->current_test_info();
     if (now != g_progress.test) {
+        g_deferred.remove_all();
         g_progress = TestProgress{};
         g_progress.test = now;
     }
@@ -315,8 +333,6 @@ TempDir::TempDir() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = std::string(base, n) + "tvkrmd-test-" + std::to_string(GetCurrentProcessId()) + "-" +
                                 std::to_string(++counter);
-        for (char &c : candidate)
-            if (c == '\\') c = '/';
         if (CreateDirectoryA(candidate.c_str(), nullptr)) {
             path = candidate;
             break;
@@ -328,6 +344,10 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     if (g_role.is_child || path == ".") return;  // the parent's to remove
+    if (progress().calls > 0) {
+        g_deferred.paths.push_back(path);
+        return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
 }

@@ -6,6 +6,14 @@
 
 namespace tvkrmd::test {
 
+// The separator of the platform's own path form, the one the library uses
+// in the names it gives back.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 // A scratch directory, removed with its content on destruction.
 struct TempDir {
     std::string path;
@@ -13,7 +21,7 @@ struct TempDir {
     ~TempDir();
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
-    std::string file(const std::string &name) const { return path + "/" + name; }
+    std::string file(const std::string &name) const { return path + kPathSeparator + name; }
 };
 
 // The whole file, or "" when it cannot be read.

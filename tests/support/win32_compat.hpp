@@ -2,6 +2,8 @@
 // names differently; included ahead of every test source on Windows.
 #pragma once
 #ifdef _WIN32
+// M_PI and its kin, which the C library gives only on request.
+#define _USE_MATH_DEFINES
 #include <direct.h>
 
 #include <cstdlib>
@@ -26,5 +28,6 @@ inline int unsetenv(const char *name) {
 inline unsigned geteuid() { return 1000; }
 inline struct tm *gmtime_r(const time_t *t, struct tm *out) { return gmtime_s(out, t) == 0 ? out : nullptr; }
 inline struct tm *localtime_r(const time_t *t, struct tm *out) { return localtime_s(out, t) == 0 ? out : nullptr; }
+inline time_t timegm(struct tm *parts) { return _mkgmtime(parts); }
 inline int mkdir(const char *path, int) { return _mkdir(path); }
 #endif

@@ -128,7 +128,7 @@ TEST(FlushPending, InvalidStatementCodeIsAnInternalConsistencyFailure) {
             p.shared.deferred = 0;  // even with nothing to write
             for_lub_flush_pending(&p.user, static_cast<uint8_t>(code));
         });
-        EXPECT_EQ(result.exit_code, 8) << "code " << code << ": " << result.err;
+        EXPECT_EQ(result.exit_code, test::severe_exit_code(8)) << "code " << code << ": " << result.err;
         EXPECT_NE(result.err.find("forrtl: severe (8): internal consistency check failure, file "
                                   "forrtl/build/for_lub_mgt, line "),
                   std::string::npos)

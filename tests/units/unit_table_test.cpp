@@ -186,7 +186,7 @@ TEST_F(UnitTable, InvalidUnitsFailWithoutCreatingAnything) {
 
 TEST(UnitRelease, ReleasingAnInvalidUnitIsAnInternalConsistencyFailure) {
     auto result = test::run_in_child([] { for_lub_release(-6); });
-    EXPECT_EQ(result.exit_code, 8) << result.err;
+    EXPECT_EQ(result.exit_code, test::severe_exit_code(8)) << result.err;
     EXPECT_NE(result.err.find("forrtl: severe (8): internal consistency check failure"), std::string::npos)
         << result.err;
 }

@@ -36,7 +36,16 @@ uint16_t read_x87_control() {
     return cw;
 }
 
-void write_x87_control(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
+// A control word that lets an exception trap sends the mathematics
+// library's calls through the held call from now on.
+void note_unmasked(uint16_t masks) {
+    if ((masks & kX87Masks) != kX87Masks) __atomic_store_n(&detail::g_fp_traps_unmasked, 1, __ATOMIC_RELAXED);
+}
+
+void write_x87_control(uint16_t cw) {
+    note_unmasked(cw);
+    __asm__ volatile("fldcw %0" : : "m"(cw));
+}
 
 uint16_t read_x87_status() {
     uint16_t sw;
@@ -85,6 +94,7 @@ void apply_control(uint32_t word) {
     // rounding and precision.
     const uint32_t x87_fields = (kFpExceptionMask & ~kFpDenormal) | kFpRoundingMask | kFpPrecisionMask;
     _controlfp(word & x87_fields, x87_fields);
+    note_unmasked(read_x87_control());
 
     uint32_t csr = read_sse();
     csr &= ~((kX87Masks << kSseMaskShift) | (3u << kSseRoundingShift) | kSseFlushToZero | kSseDenormalsAreZero);
