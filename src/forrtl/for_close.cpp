@@ -138,15 +138,18 @@ status_t name_copy(const Lub *lub, char **out) {
     return kSuccess;
 }
 
-// A file to run or print as a program argument: a name without a '/' gets
-// "./" in front, so that it is never looked up on PATH nor read as an option.
+// A file to run or print as a program argument: a name without a path
+// separator gets "./" in front (in the platform's form), so that it is never
+// looked up on PATH nor read as an option.
 status_t path_argument(const char *name, char **out) {
     size_t n = std::strlen(name);
-    bool bare = std::strchr(name, '/') == nullptr;
+    bool bare = !platform::is_rooted_path(name);
+    for (const char *c = name; bare && *c != '\0'; ++c) bare = !platform::is_path_separator(*c);
     char *arg = nullptr;
     status_t st = get_vm(uint32_t(n + 3), &arg);
     if (st != kSuccess) return st;
-    std::memcpy(arg, bare ? "./" : "", bare ? 2 : 0);
+    const char dot_dir[2] = {'.', platform::path_separator()};
+    std::memcpy(arg, dot_dir, bare ? 2 : 0);
     std::memcpy(arg + (bare ? 2 : 0), name, n + 1);
     *out = arg;
     return kSuccess;

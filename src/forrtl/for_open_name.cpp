@@ -106,7 +106,7 @@ status_t scratch_name(bool compat, const char *dir, ResolvedName *out) {
     char temp[pf::kMaxPath];
     if (pf::get_temp_file_name(directory, "FOR", 0, temp) == 0) return for__open_error(pf::last_error(), compat);
     const char *name = temp;
-    if (compat && name[0] == '.' && name[1] == '/') name += 2;
+    if (compat && name[0] == '.' && pf::is_path_separator(name[1])) name += 2;
     size_t n = std::strlen(name);
     if (n > kNameMax) {
         pf::delete_file(temp);
@@ -151,15 +151,15 @@ status_t final_name(const Lub *lub, const NameRequest &request, ResolvedName *ou
         return kSuccess;
     }
     // A name that is already absolute keeps its own directory.
-    if (prefix_len == 0 || out->name[0] == '/') return kSuccess;
-    const bool slash = prefix[prefix_len - 1] != '/';
+    if (prefix_len == 0 || pf::is_rooted_path(out->name)) return kSuccess;
+    const bool slash = !pf::is_path_separator(prefix[prefix_len - 1]);
     size_t total = prefix_len + (slash ? 1 : 0) + out->length;
     if (total > kNameMax) return kStatusFileNameError;
     const uint32_t name_len = out->length;
     const size_t at = prefix_len + (slash ? 1 : 0);
     std::memmove(out->name + at, out->name, name_len + 1);
     std::memcpy(out->name, prefix, prefix_len);
-    if (slash) out->name[prefix_len] = '/';
+    if (slash) out->name[prefix_len] = pf::path_separator();
     out->length = uint32_t(total);
     return kSuccess;
 }

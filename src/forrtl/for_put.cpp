@@ -438,8 +438,11 @@ status_t for__put_direct(Lub *lub) {
 }
 
 status_t for__grow_output(Lub *lub, uint32_t needed) {
-    if (lub->rec_pos + needed <= lub->rec_end) return kSuccess;
-    const uint64_t shortfall = uint64_t(lub->rec_pos + needed - lub->rec_end);
+    // Counted in 64 bits, not as an address: on a 32-bit target rec_pos +
+    // needed can pass the end of the address space and wrap below rec_end.
+    const int64_t over = int64_t(lub->rec_pos - lub->rec_end) + int64_t(needed);
+    if (over <= 0) return kSuccess;
+    const uint64_t shortfall = uint64_t(over);
     const uint64_t step = shortfall > kGrowStep ? shortfall : kGrowStep;
     const uint64_t new_end = uint64_t(lub->rec_end - lub->rec_buf) + step;
     if (!ensure_capacity(lub, new_end + kFramingTail)) return kStatusOutputOverflowsRecord;

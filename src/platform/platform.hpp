@@ -162,6 +162,15 @@ bool get_file_identity_by_name(const char *path, FileIdentity *id);
 // Attributes of a named file, or kInvalidFileAttributes (last_error set).
 uint32_t get_file_attributes(const char *path);
 
+// The platform's path form: the separator it writes ('/' on POSIX, '\\' on
+// Windows), whether a character separates components ('/' on POSIX, '\\'
+// and '/' on Windows), and whether a name starts at a root rather than at
+// the working directory ('/' on POSIX; a separator or a drive letter and
+// colon on Windows).
+char path_separator();
+bool is_path_separator(char c);
+bool is_rooted_path(const char *name);
+
 // Full path of a name, like the kernel call: returns the length written
 // (without NUL) when it fits in `size`, the size needed (with NUL) when it
 // does not, and 0 on failure. Relative names are taken from the working

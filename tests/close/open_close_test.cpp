@@ -97,7 +97,7 @@ TEST(OpenThenEnd, FilesRemovedAtTermination) {
             write_file(names, unit_name(20));
             c.end();
         });
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << r.err;
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code)) << c.name << r.err;
         std::string scratch = read_file(names);
         ASSERT_FALSE(scratch.empty()) << c.name;
         EXPECT_FALSE(exists(scratch)) << c.name;

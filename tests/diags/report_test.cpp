@@ -123,7 +123,7 @@ TEST(Report, DumpFlagsEndWithAbortAfterTheMessage) {
         ChildResult r = run_in_child([] { rtl::for__signal_error(0xC000001Du, 2, 10, "data.txt"); }, o);
         EXPECT_EQ(r.err, "forrtl: severe (29): file not found, unit 10, file data.txt\r\n");
         if (c.aborts) {
-            EXPECT_EQ(r.signal, SIGABRT);
+            EXPECT_TRUE(tvkrmd::test::ended_by_abort(r)) << r.signal << " " << r.exit_code;
         } else {
             EXPECT_EQ(r.signal, 0);
             EXPECT_EQ(r.exit_code, severe_exit_code(29));

@@ -162,10 +162,11 @@ TEST(MathReports, UnderflowAndPartialLossGoOnWithTheResult) {
             float ef = exp_r(&tiny_f);
             int32_t t2 = m::t_math_record.error_type;
             double s = sin_d(&far);
+            volatile double far_at_run_time = far;  // the C library's sin, not a folded constant
             int32_t t3 = m::t_math_record.error_type;
             double p = dpowd(0.5, 2000.0);
             int32_t t4 = m::t_math_record.error_type;
-            std::printf("%g %d %g %d %d %d %g %d %d", e, t1, double(ef), t2, s == std::sin(far), t3, p, t4,
+            std::printf("%g %d %g %d %d %d %g %d %d", e, t1, double(ef), t2, s == std::sin(far_at_run_time), t3, p, t4,
                         m::t_math_record.operation);
         },
         clean_report_env());

@@ -20,6 +20,7 @@ using tvkrmd::test::ChildResult;
 using tvkrmd::test::run_in_child;
 using tvkrmd::test::severe_exit_code;
 using tvkrmd::test::run_program;
+using tvkrmd::test::in_dir;
 using tvkrmd::test::TempDir;
 
 namespace check = tvkrmd::rtl::check;
@@ -51,19 +52,19 @@ TEST(ImplicitConnection, DefaultNamesAndStandardStreams) {
         std::string created;   // file that must exist afterwards ("" none)
     };
     const Case cases[] = {
-        {"unit 10", 10, 0, nullptr, nullptr, cwd + "/fort.10", -1, "fort.10"},
-        {"unit 10 with FORT10", 10, 0, "FORT10", "OUT.TXT", cwd + "/OUT.TXT", -1, "OUT.TXT"},
+        {"unit 10", 10, 0, nullptr, nullptr, in_dir(cwd, "fort.10"), -1, "fort.10"},
+        {"unit 10 with FORT10", 10, 0, "FORT10", "OUT.TXT", in_dir(cwd, "OUT.TXT"), -1, "OUT.TXT"},
         {"unit 10, compatibility mode", 10, TVKRMD_CTL_COMPAT, nullptr, nullptr, "fort.10", -1, "fort.10"},
         {"unit 5", 5, 0, nullptr, nullptr, "CONIN$", 0, ""},
         {"unit 6", 6, 0, nullptr, nullptr, "CONOUT$", 1, ""},
         {"unit 0", 0, 0, nullptr, nullptr, "CONOUT$", 2, ""},
-        {"unit 6 with FORT6", 6, 0, "FORT6", "six.txt", cwd + "/six.txt", -1, "six.txt"},
+        {"unit 6 with FORT6", 6, 0, "FORT6", "six.txt", in_dir(cwd, "six.txt"), -1, "six.txt"},
         {"PRINT unit", -1, 0, nullptr, nullptr, "CONOUT$", 1, ""},
         {"TYPE unit", -2, 0, nullptr, nullptr, "CONOUT$", 1, ""},
         {"ACCEPT unit", -3, 0, nullptr, nullptr, "CONIN$", 0, ""},
         {"READ unit", -4, 0, nullptr, nullptr, "CONIN$", 0, ""},
-        {"PRINT unit with FOR_PRINT", -1, 0, "FOR_PRINT", "printed.txt", cwd + "/printed.txt", -1, "printed.txt"},
-        {"READ unit with FOR_READ", -4, 0, "FOR_READ", "  in.txt  ", cwd + "/in.txt", -1, "in.txt"},
+        {"PRINT unit with FOR_PRINT", -1, 0, "FOR_PRINT", "printed.txt", in_dir(cwd, "printed.txt"), -1, "printed.txt"},
+        {"READ unit with FOR_READ", -4, 0, "FOR_READ", "  in.txt  ", in_dir(cwd, "in.txt"), -1, "in.txt"},
         {"unit 7 with FORT7=con", 7, 0, "FORT7", "con", "con", 1, ""},
     };
     for (const Case &c : cases) {
@@ -129,7 +130,7 @@ TEST(ImplicitConnection, ReadOfANeverOpenedUnitNeedsTheFile) {
     ChildResult r = run_in_child([] { first_use(11, 0, false); }, o);
     const std::string cwd = std::filesystem::canonical(dir.path).string();
     EXPECT_EQ(r.err, "forrtl: The system cannot find the file specified.\r\n"
-                     "forrtl: severe (29): file not found, unit 11, file " + cwd + "/fort.11\r\n");
+                     "forrtl: severe (29): file not found, unit 11, file " + in_dir(cwd, "fort.11") + "\r\n");
     EXPECT_EQ(r.exit_code, severe_exit_code(29));
     EXPECT_FALSE(exists(dir.file("fort.11")));
     // With IOSTAT= the statement returns 29 and the unit stays unconnected.
@@ -165,7 +166,7 @@ TEST(ImplicitConnection, ReadOnlyFallbackThenWriteIsRefused) {
         },
         o);
     EXPECT_EQ(r.out, "47 1;") << "the unit stays connected, read-only";
-    EXPECT_EQ(r.err, "forrtl: severe (47): write to READONLY file, unit 12, file " + cwd + "/fort.12\r\n");
+    EXPECT_EQ(r.err, "forrtl: severe (47): write to READONLY file, unit 12, file " + in_dir(cwd, "fort.12") + "\r\n");
     EXPECT_EQ(r.exit_code, 47);
 }
 #else
@@ -184,14 +185,14 @@ TEST(OpenNames, DefaultFileBlanksAndLength) {
         std::string expected;
     };
     const Case cases[] = {
-        {"full name", d + "/x.dat", "", d + "/x.dat"},
-        {"DEFAULTFILE", "x.dat", d, d + "/x.dat"},
+        {"full name", d + "/x.dat", "", in_dir(d, "x.dat")},
+        {"DEFAULTFILE", "x.dat", d, in_dir(d, "x.dat")},
         {"DEFAULTFILE with its separator", "x.dat", d + "/", d + "/x.dat"},
-        {"DEFAULTFILE with blanks", "x.dat", "  " + d + "  ", d + "/x.dat"},
-        {"blanks around the name", "   " + d + "/x.dat   ", "", d + "/x.dat"},
-        {"trailing blanks beyond 256 characters", d + "/x.dat" + std::string(300, ' '), "", d + "/x.dat"},
+        {"DEFAULTFILE with blanks", "x.dat", "  " + d + "  ", in_dir(d, "x.dat")},
+        {"blanks around the name", "   " + d + "/x.dat   ", "", in_dir(d, "x.dat")},
+        {"trailing blanks beyond 256 characters", d + "/x.dat" + std::string(300, ' '), "", in_dir(d, "x.dat")},
         {"an absolute FILE keeps its directory", d + "/x.dat", "/nowhere", d + "/x.dat"},
-        {"dot segments resolved", d + "/./sub/../x.dat", "", d + "/x.dat"},
+        {"dot segments resolved", d + "/./sub/../x.dat", "", in_dir(d, "x.dat")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +239,7 @@ TEST(OpenPrompt, NamesFromArgumentsThenConsole) {
     // The first argument names the first unit; the empty second one is used
     // up and the console is asked until the answer is not blank; at the end
     // of the input the OPEN fails as a READ at end of file would.
-    EXPECT_NE(r.err.find("[0:" + cwd + "/a.dat;0:" + cwd + "/c.dat;-1:;-1:;]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[0:" + in_dir(cwd, "a.dat") + ";0:" + in_dir(cwd, "c.dat") + ";-1:;-1:;]"), std::string::npos) << r.err;
     const std::string q72 = "File name missing or blank - please enter file name\r\nUNIT 72? ";
     const std::string q73 = "File name missing or blank - please enter file name\r\nUNIT 73? ";
     const std::string q74 = "File name missing or blank - please enter file name\r\nUNIT 74? ";

@@ -176,7 +176,7 @@ TEST(OpenErrors, ReportsAndExitCodesWithoutIostat) {
         {"conflict", [](Keywords &k, const std::string &d) { k.file(d + "/w.dat").number(kw::kReadonly, 1).status("NEW"); },
          0, "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 10, file " + dir.file("w.dat") + "\r\n", 46},
         {"compat number", [](Keywords &k, const std::string &d) { k.file(d + "/x.dat").number(kw::kShare, 9); },
-         TVKRMD_CTL_COMPAT, "forrtl: severe (575): illegal SHARE value\r\n", 575 & 0xFF},
+         TVKRMD_CTL_COMPAT, "forrtl: severe (575): illegal SHARE value\r\n", 575},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,10 @@ class Pause : public ::testing::TestWithParam<PauseCase> {};
 
 TEST_P(Pause, PromptsRunsAnswersAndReturns) {
     const PauseCase &c = GetParam();
+#ifdef _WIN32
+    if (std::string(c.name).rfind("Command", 0) == 0)
+        GTEST_SKIP() << "the commands of these cases are POSIX shell text (echo, printf); Windows runs them with cmd";
+#endif
     ChildOptions options;
     options.stdin_text = c.input;
     ChildResult r = run_in_child(

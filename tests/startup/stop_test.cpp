@@ -250,6 +250,10 @@ TEST(Termination, RunsOnceAndNotAtAllWithoutUnits) {
 }
 
 TEST(Termination, ControlCWithoutAHandlerReportsAndCloses) {
+#ifdef _WIN32
+    GTEST_SKIP() << "control-C is raised as SIGINT, a POSIX signal; on Windows it is a console event, which Wine "
+                    "does not deliver to a process without a console";
+#endif
     TempDir dir;
     std::string doomed = dir.file("doomed.dat");
     ChildResult r = run_in_child([&] {

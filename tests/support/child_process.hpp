@@ -43,6 +43,16 @@ inline int severe_exit_code(uint32_t number) {
 #endif
 }
 
+// True when the process ended through abort(): killed by SIGABRT on POSIX;
+// on Windows abort() ends the process with exit code 3.
+inline bool ended_by_abort(const ChildResult &r) {
+#ifdef _WIN32
+    return r.signal == 0 && r.exit_code == 3;
+#else
+    return r.signal == 6;
+#endif
+}
+
 // Starts a program (argv[0] is a path) with the options and waits for it.
 ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options = {});
 

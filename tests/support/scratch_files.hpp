@@ -14,6 +14,9 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// `name` in directory `dir`, joined in the platform's own form.
+inline std::string in_dir(const std::string &dir, const std::string &name) { return dir + kPathSeparator + name; }
+
 // A scratch directory, removed with its content on destruction.
 struct TempDir {
     std::string path;

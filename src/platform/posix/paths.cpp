@@ -76,6 +76,10 @@ bool absolute_name(const char *path, char *out, size_t size) {
     return true;
 }
 
+char path_separator() { return '/'; }
+bool is_path_separator(char c) { return c == '/'; }
+bool is_rooted_path(const char *name) { return name != nullptr && name[0] == '/'; }
+
 uint32_t get_full_path_name(const char *name, uint32_t size, char *buffer) {
     if (name == nullptr || *name == '\0') return fail_with(kErrorInvalidName), 0;
     char full[2 * kMaxPath];

@@ -34,7 +34,10 @@ double math_call_held(MathFunction function, double x, double y) {
     write_sse(csr | kSseMasks);
     double result = math_call_direct(function, x, y);
     write_sse(csr);
-    __asm__ volatile("fldenv %0" : : "m"(x87_env));
+    // The result is in memory before the old tag word comes back: on a
+    // 32-bit target it arrives on the x87 stack, and a register that fldenv
+    // marks empty would fault when it is stored later.
+    __asm__ volatile("fldenv %0" : : "m"(x87_env), "m"(result));
     return result;
 }
 

@@ -45,6 +45,15 @@ uint32_t copy_out_string(const char *text, size_t length, char *buffer, uint32_t
     return n;
 }
 
+char path_separator() { return '\\'; }
+bool is_path_separator(char c) { return c == '\\' || c == '/'; }
+bool is_rooted_path(const char *name) {
+    if (name == nullptr) return false;
+    if (is_path_separator(name[0])) return true;
+    const char drive = static_cast<char>(name[0] | 0x20);
+    return drive >= 'a' && drive <= 'z' && name[1] == ':';
+}
+
 uint32_t get_full_path_name(const char *name, uint32_t size, char *buffer) {
     if (name == nullptr || *name == '\0') return fail_with(kErrorInvalidName), 0;
     DWORD n = GetFullPathNameA(name, size, buffer, nullptr);

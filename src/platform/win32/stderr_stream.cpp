@@ -11,9 +11,21 @@
 #include "platform/win32/win32_internal.hpp"
 
 namespace tvkrmd::platform {
+namespace {
+// Writes from several threads go one after the other: an appending handle
+// is not guaranteed to place simultaneous writes without overlap (Wine
+// loses some), and a report's pieces stay together.
+SRWLOCK g_stderr_lock = SRWLOCK_INIT;
+
+struct StderrLock {
+    StderrLock() { AcquireSRWLockExclusive(&g_stderr_lock); }
+    ~StderrLock() { ReleaseSRWLockExclusive(&g_stderr_lock); }
+};
+}  // namespace
 
 void stderr_write(const char *text, size_t length) {
     if (text == nullptr || length == 0) return;
+    StderrLock lock;
     fflush(stderr);  // what the program wrote through the stream comes first
     HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(2));
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return;
