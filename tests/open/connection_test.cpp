@@ -136,7 +136,7 @@ TEST(OpenScratch, ExistsWhileOpenAndGoesWithItsHandle) {
     k.status("SCRATCH").text(kw::kDefaultFile, dir.path);
     ASSERT_EQ(open_unit(33, TVKRMD_CTL_IOSTAT, k), 0);
     const std::string name = unit_name(33);
-    EXPECT_EQ(name.rfind(dir.path + "/FOR", 0), 0u) << name;
+    EXPECT_EQ(name.rfind(tvkrmd::test::in_dir(dir.path, "FOR"), 0), 0u) << name;
     EXPECT_TRUE(exists(name));
     rtl::Lub *lub = unit_block(33);
     EXPECT_NE(lub->flags1 & (1u << 4), 0u);
@@ -160,13 +160,14 @@ TEST(OpenScratch, DefaultsToTheTemporaryDirectory) {
             k.status("SCRATCH");
             int32_t v = open_unit(35, TVKRMD_CTL_IOSTAT, k);
             std::string name = unit_name(35);
-            std::printf("%d %d %d", v, name.rfind(dir.path + "/FOR", 0) == 0, exists(name));
+            std::printf("%d %d %d", v, name.rfind(tvkrmd::test::in_dir(dir.path, "FOR"), 0) == 0, exists(name));
             drop_unit(35);
             std::printf(" %d", exists(name));
         },
         [&] {
             tvkrmd::test::ChildOptions o;
-            o.env = {{"TMPDIR", dir.path}};
+            // TMPDIR on POSIX; TMP and TEMP are what Windows reads.
+            o.env = {{"TMPDIR", dir.path}, {"TMP", dir.path}, {"TEMP", dir.path}};
             return o;
         }());
     EXPECT_EQ(r.out, "0 1 1 0");
