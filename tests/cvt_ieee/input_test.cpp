@@ -183,7 +183,8 @@ TEST(IeeeInput, SingleRangeLimits) {
 }
 
 // Significant digits past the 27th are dropped, not rounded: the value is
-// truncated to 27 digits before it is converted.
+// truncated to 27 digits before it is converted, a nonzero dropped digit
+// only placing it above those 27 (never on a tie they would make).
 TEST(IeeeInput, TwentySevenDigitRule) {
     // Just above the midpoint between 1 and the next double (1 + 2^-53 has
     // 54 significant digits): 27 digits leave it below the midpoint.
