@@ -1,6 +1,7 @@
 // The field work of formatted statements that is not done in line
-// (fmt_field.hpp): literals and $ in output, literals in input, input
-// fields that the record ends inside, and the count Q stores.
+// (fmt_field.hpp): literals and $ in output, output fields of the minimal
+// width, literals in input, input fields that the record ends inside, and
+// the count Q stores.
 #include <cstring>
 
 #include "forrtl/fmt_field.hpp"
@@ -46,7 +47,65 @@ struct PaddedField {
     }
 };
 
+// A work area for one edited field: in the frame up to its size, else
+// from the library's allocator.
+struct ScratchField {
+    char local[1024];
+    char *text = local;
+    ~ScratchField() {
+        if (text != local) for_deallocate(text);
+    }
+    status_t reserve(int64_t w) {
+        if (w <= static_cast<int64_t>(sizeof local)) return kSuccess;
+        if (w > 0x7FFFFFFF || get_vm(static_cast<uint32_t>(w), &text) != kSuccess) {
+            text = local;
+            return kStatusNoMemory;
+        }
+        return kSuccess;
+    }
+};
+
+// The width that holds every value a minimal-width descriptor can show:
+// the digits of the widest integer or of every bit of the item, or the
+// integer digits of the largest double and the d fraction digits; with
+// room for a sign, a point, a leading zero and the minimum digits m.
+int64_t minimal_scratch_width(const FmtState *fs, const FmtPart *part) {
+    const int64_t d = fs->d > 0 ? fs->d : 0;
+    switch (fs->code) {
+    case fc::kFwd: return d + 320;
+    case fc::kIw: case fc::kIwm: return (d > 22 ? d : 22) + 2;
+    default: {
+        const int64_t bits = part->length > 0 ? int64_t{part->length} * 8 : 32;
+        return (d > bits ? d : bits) + 2;
+    }
+    }
+}
+
 }  // namespace
+
+// The descriptor edits left-justified (the minimal-width flag) into a
+// field wide enough for any value; the record receives its characters up
+// to the first blank, or one blank for a field of blanks only (a zero
+// under I0.0).
+status_t fmt_put_minimal_field(FmtState *fs, const FmtPart *part) {
+    const int64_t wide = minimal_scratch_width(fs, part);
+    ScratchField scratch;
+    if (status_t st = scratch.reserve(wide)) return st;
+    FmtState edit = *fs;
+    edit.w = static_cast<int32_t>(wide);
+    edit.flags |= fmt::kEditMinimal;
+    const status_t edited = for__edit_output_field(&edit, part, scratch.text);
+    if (edited != kSuccess && edited != kEditConversionError) return edited;
+    const void *blank = std::memchr(scratch.text, ' ', static_cast<size_t>(wide));
+    int32_t length = blank ? static_cast<int32_t>(static_cast<const char *>(blank) - scratch.text) : edit.w;
+    if (length == 0) length = 1;
+    if (status_t st = fmt_make_room(fs, length)) return st;
+    Lub *lub = fs->lub;
+    std::memcpy(lub->rec_pos, scratch.text, static_cast<size_t>(length));
+    lub->rec_pos += length;
+    fmt_note_high_water(lub);
+    return edited;
+}
 
 status_t fmt_put_control(FmtState *fs, void *) {
     Lub *lub = fs->lub;
