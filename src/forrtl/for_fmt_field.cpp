@@ -95,7 +95,7 @@ status_t fmt_put_minimal_field(FmtState *fs, const FmtPart *part) {
     edit.w = static_cast<int32_t>(wide);
     edit.flags |= fmt::kEditMinimal;
     const status_t edited = for__edit_output_field(&edit, part, scratch.text);
-    if (edited != kSuccess && edited != kEditConversionError) return edited;
+    if (edited != kSuccess && edited != kStatusOutputConversion) return edited;
     const void *blank = std::memchr(scratch.text, ' ', static_cast<size_t>(wide));
     int32_t length = blank ? static_cast<int32_t>(static_cast<const char *>(blank) - scratch.text) : edit.w;
     if (length == 0) length = 1;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fmt_support.hpp"
+#include "support/child_process.hpp"
+#include "support/scratch_files.hpp"
 
 namespace {
 
@@ -183,7 +185,7 @@ TEST(MinimalWidth, SpecialValuesAndNeighbours) {
     Format small("(I0)");
     CallBuilder over;
     over.chars(tiny, sizeof tiny).ref(9, &wide).end();
-    EXPECT_NE(for_write_int_fmt(sb, ctl::kIostat, over.d(), over.a(), small.arg(ctl::kIostat)), 0);
+    EXPECT_NE(for_write_int_fmt(sb, TVKRMD_CTL_IOSTAT, over.d(), over.a(), small.arg(TVKRMD_CTL_IOSTAT)), 0);
 }
 
 // A sequential record grows to hold the fields, as for any width.
