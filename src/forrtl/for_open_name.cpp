@@ -413,8 +413,6 @@ status_t for__open_platform(Lub *lub, const OpenRequest &request, PlatformOpen *
 
 namespace {
 
-constexpr int32_t kRecordUnknown = int32_t(0x80000000u);
-
 bool endfile_byte(unsigned char b) { return b == 0x04 || b == 0x1A; }
 
 // Bytes of the trailing endfile record for the unit's record type, and
