@@ -454,8 +454,8 @@ status_t lex(Reader &r, uint8_t *token) {
         return kSuccess;
     }
     for (;;) {
-        const bool column_one = r.first_column;
         const int c = peek(r);
+        const bool column_one = r.first_column;
         if (c == kEndOfFile) {
             if (r.read_error) return r.read_error;
             *token = kTokEof;
