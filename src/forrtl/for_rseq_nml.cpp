@@ -238,13 +238,32 @@ status_t lex_character(Reader &r, char quote) {
     return kSuccess;
 }
 
+// Characters that end a number in place: blank, tab, ',', '!', '$', '&',
+// ')', '=', '(' and, in standard-conforming mode, '/'.
+struct NumberEnds {
+    bool normal[256];
+    bool standard[256];
+};
+
+constexpr NumberEnds make_number_ends() {
+    NumberEnds t{};
+    for (unsigned char c : {' ', '\t', ',', '!', '$', '&', ')', '=', '('}) t.normal[c] = t.standard[c] = true;
+    t.standard[static_cast<unsigned char>('/')] = true;
+    return t;
+}
+
+constexpr NumberEnds kNumberEnds = make_number_ends();
+
 // A number's characters in place in the record (numbers never span records).
 void lex_number_text(Reader &r) {
-    const char *start = r.pos;
-    while (!ends_value(r, peek(r)) && peek(r) != '=' && peek(r) != '(') advance(r);
+    const bool *ends = r.standard ? kNumberEnds.standard : kNumberEnds.normal;
+    char *p = r.pos;
+    while (p < r.end && !ends[static_cast<unsigned char>(*p)]) ++p;
     r.value.kind = lis::kValueNumeric;
-    r.value.text = start;
-    r.value.length = static_cast<int32_t>(r.pos - start);
+    r.value.text = r.pos;
+    r.value.length = static_cast<int32_t>(p - r.pos);
+    if (p != r.pos) r.first_column = false;
+    r.pos = p;
 }
 
 // Blanks and record ends inside a complex constant.
@@ -467,7 +486,10 @@ status_t lex(Reader &r, uint8_t *token) {
             return kSuccess;
         }
         if (c == ' ' || c == '\t') {
-            advance(r);
+            char *p = r.pos + 1;
+            while (p < r.end && (*p == ' ' || *p == '\t')) ++p;
+            r.pos = p;
+            r.first_column = false;
             continue;
         }
         const bool search = in_search(r);
