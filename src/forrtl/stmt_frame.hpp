@@ -17,6 +17,9 @@ namespace tvkrmd::rtl {
 struct IoItem;
 struct DescCursor;
 struct FmtState;
+namespace nml {
+struct TextBuffer;
+}
 
 // The statement work block: nine words, cleared by every statement entry.
 // Word 0 is the unit and word 8 the flags; the internal-file block (whose
@@ -53,13 +56,24 @@ struct FormattedWork {
     uint32_t rewrite_total;    // and its whole length, terminator included
 };
 
-// The words of the family that runs the statement. The namelist and
-// unformatted families add their structs here.
+// Namelist WRITE and READ (namelist.hpp): the statement's growable text
+// buffers, which live on the entry's stack while it runs, and the READ's
+// token machine.
+struct NamelistWork {
+    nml::TextBuffer *names;  // the qualified-name buffer (WRITE) or the component name (READ)
+    nml::TextBuffer *token;  // READ: text of the current token when it does not lie in one record
+    uint32_t state;          // READ: the state of the token machine
+    uint32_t group_open;     // READ: the character that opened the group ('$' or '&'; a blank before)
+};
+
+// The words of the family that runs the statement. The unformatted family
+// adds its struct here.
 inline constexpr size_t kFamilyWords = 5;
 union FamilyWork {
     ListOutputWork list_output;
     ListInputWork list_input;
     FormattedWork formatted;
+    NamelistWork namelist;
     uintptr_t words[kFamilyWords];
 };
 static_assert(sizeof(FamilyWork) == kFamilyWords * sizeof(uintptr_t), "a family struct outgrew its words");
