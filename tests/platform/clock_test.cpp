@@ -68,7 +68,14 @@ TEST(TimeOfDay, FieldsAgreeWithTheCalendar) {
 TEST(Counters, MonotonicAndProcessorTimeAdvances) {
     uint64_t tick = p::tick_count_ms();
     int64_t counter = p::performance_counter();
-    EXPECT_EQ(p::performance_frequency(), 1000000000);
+#ifdef _WIN32
+    // The kernel's counter: its frequency is the system's, fixed at boot;
+    // high resolution means at least a tick per microsecond.
+    EXPECT_GE(p::performance_frequency(), 1000000);
+    EXPECT_EQ(p::performance_frequency(), p::performance_frequency());
+#else
+    EXPECT_EQ(p::performance_frequency(), 1000000000);  // nanoseconds
+#endif
     uint64_t user0 = 0, kernel0 = 0, user1 = 0, kernel1 = 0;
     ASSERT_TRUE(p::get_process_times(&user0, &kernel0));
     volatile double sink = 0;
@@ -88,14 +95,22 @@ namespace {
 
 TEST(TimeConversion, BreakDownAndBackInAZone) {
     ZoneGuard guard;
+#ifdef _WIN32
+    // The Windows C library's TZ names a zone and its offset only: its
+    // summer time follows the system's rules, which the test cannot set.
+    setenv("TZ", "CET-1", 1);
+#else
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+#endif
     struct Case {
         int64_t seconds;
         int year, month, day, hour, minute, second, offset;
     } cases[] = {
         {0, 1970, 1, 1, 1, 0, 0, 60},
         {1234567890, 2009, 2, 14, 0, 31, 30, 60},
+#ifndef _WIN32
         {1719835200, 2024, 7, 1, 14, 0, 0, 120},  // summer time
+#endif
         {951782400, 2000, 2, 29, 1, 0, 0, 60},     // leap day
     };
     for (const auto &c : cases) {

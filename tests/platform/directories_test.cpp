@@ -94,7 +94,11 @@ TEST(FindFiles, WildcardsMatchLikeTheOriginal) {
         {"a*c", {"a.b.c"}},
         {"notes", {"notes"}},
         {"*.none", {"<error 2>"}},
+#ifdef _WIN32
+        {"DATA.TXT", {"data.txt"}},  // names are not case-sensitive there
+#else
         {"DATA.TXT", {"<error 2>"}},  // names are case-sensitive here
+#endif
     };
     for (const auto &c : cases) EXPECT_EQ(search(dir.path + "/" + c.pattern), c.expected) << c.pattern;
     EXPECT_EQ(search(dir.file("missing/*")), V{"<error 3>"});

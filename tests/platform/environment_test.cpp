@@ -77,7 +77,9 @@ TEST(Arguments, DumpWhenAsked) {
     std::string text;
     for (int i = 0; i < p::argument_count(); ++i) text += std::string("[") + p::argument(i) + "]\n";
     text += p::argument(p::argument_count()) == nullptr ? "end\n" : "no end\n";
-    fputs(text.c_str(), stderr);
+    // The platform's stream writes the bytes as they are (the C stream's
+    // text mode on Windows would add carriage returns).
+    p::stderr_write(text.data(), text.size());
 }
 
 TEST(Arguments, CapturedVerbatim) {

@@ -73,7 +73,12 @@ TEST(ExceptionFilter, FaultsArriveWithTheirCodes) {
          }, "code=c0000005 p0=0 p1=10\n"},
         {"integer divide", integer_divide, "code=c0000094\n"},
         {"illegal instruction", [] { __builtin_trap(); }, "code=c000001d\n"},
+#ifdef _WIN32
+        // The guard page's record: a write, at an address of the stack.
+        {"stack overflow", [] { recurse(0); }, "code=c00000fd p0=1 p1=*"},
+#else
         {"stack overflow", [] { recurse(0); }, "code=c00000fd\n"},
+#endif
         {"float divide", [] {
              p::control_fp(0, p::kFpZeroDivide);
              volatile double a = 1.0, b = 0.0;
@@ -88,7 +93,16 @@ TEST(ExceptionFilter, FaultsArriveWithTheirCodes) {
     for (const auto &c : cases) {
         auto result = with_filter(p::kExceptionContinueSearch, true, c.body);
         EXPECT_EQ(result.exit_code, 0) << c.name << " signal " << result.signal;
-        EXPECT_EQ(result.err, c.expected) << c.name;
+        // A trailing '*' stands for an address that changes from run to run.
+        std::string expected = c.expected;
+        if (!expected.empty() && expected.back() == '*') {
+            expected.pop_back();
+            EXPECT_EQ(result.err.substr(0, expected.size()), expected) << c.name;
+            EXPECT_GT(result.err.size(), expected.size() + 1) << c.name;
+            EXPECT_EQ(result.err.back(), '\n') << c.name;
+        } else {
+            EXPECT_EQ(result.err, expected) << c.name;
+        }
     }
 }
 
@@ -132,24 +146,27 @@ TEST(ExceptionFilter, VerdictsDecideWhatHappensNext) {
 #endif
 
 TEST(RaiseException, SoftwareExceptionsGoThroughTheFilter) {
+    using tvkrmd::test::status_exit_code;
     static const uintptr_t kTrap[] = {static_cast<uintptr_t>(-3)};
+    char trap[32];  // the parameter as the filter prints it, in the width of an address
+    snprintf(trap, sizeof trap, " p0=%lx", static_cast<unsigned long>(kTrap[0]));
     auto continued = with_filter(p::kExceptionContinueExecution, false,
                                  [] { p::raise_exception(0xC00000AAu, 0, 1, kTrap); });
     EXPECT_EQ(continued.exit_code, 0);
-    EXPECT_EQ(continued.err, "code=c00000aa p0=fffffffffffffffd\nafter\n");
+    EXPECT_EQ(continued.err, std::string("code=c00000aa") + trap + "\nafter\n");
 
     auto declined = with_filter(p::kExceptionContinueSearch, false,
                                 [] { p::raise_exception(0xC00000AAu, p::kExceptionNoncontinuable, 1, kTrap); });
-    EXPECT_EQ(declined.exit_code, 0xAA);
-    EXPECT_EQ(declined.err, "code=c00000aa p0=fffffffffffffffd\n");
+    EXPECT_EQ(declined.exit_code, status_exit_code(0xC00000AAu));
+    EXPECT_EQ(declined.err, std::string("code=c00000aa") + trap + "\n");
 
     auto resumed = with_filter(p::kExceptionContinueExecution, false,
                                [] { p::raise_exception(0xC00000AAu, p::kExceptionNoncontinuable, 0, nullptr); });
-    EXPECT_EQ(resumed.exit_code, 0x25);
+    EXPECT_EQ(resumed.exit_code, status_exit_code(0xC0000025u));
     EXPECT_EQ(resumed.err, "code=c00000aa\ncode=c0000025 nested=c00000aa\n");
 
     auto low_byte_zero = run_in_child([] { p::raise_exception(0xE0000100u, p::kExceptionNoncontinuable, 0, nullptr); });
-    EXPECT_EQ(low_byte_zero.exit_code, 255);
+    EXPECT_EQ(low_byte_zero.exit_code, status_exit_code(0xE0000100u));
 }
 
 bool g_handled = true;

@@ -293,8 +293,11 @@ TEST(DeleteFile, RemovesUnlessOpenWithoutShareDelete) {
     {
         Handle h(open_file(path, kR, kShareAll, p::kOpenExisting));
         EXPECT_TRUE(p::delete_file(path.c_str()));
-        EXPECT_FALSE(exists(path));
+#ifndef _WIN32
+        EXPECT_FALSE(exists(path)) << "the name goes at once";
+#endif
     }
+    EXPECT_FALSE(exists(path)) << "on Windows, at the last close";
     struct Case {
         std::string path;
         uint32_t error;

@@ -151,13 +151,20 @@ TEST(ShareModes, ConflictsAreSharingViolations) {
         ASSERT_TRUE(first.valid()) << p::last_error();
         p::set_last_error(0);
         Handle second(open_file(path, c.second.access, c.second.share, c.second.creation, c.second.attributes));
-        EXPECT_EQ(second.valid(), c.second_opens);
+        const bool opened = second.valid();
+        const uint32_t error = p::last_error();
+        EXPECT_EQ(opened, c.second_opens);
+        if (!c.second_opens) {
+            EXPECT_EQ(error, p::kErrorSharingViolation);
+        }
+        // The content is read once both are closed: on Windows the opens
+        // hold the file against the reader as well.
+        second.close();
+        first.close();
+        if (c.first.attributes & kDoc) continue;  // the close removed the file
         bool truncating = c.second.creation != p::kOpenExisting;
         EXPECT_EQ(read_file(path), c.second_opens && truncating ? "" : "keep");
         if (!c.second_opens) {
-            EXPECT_EQ(p::last_error(), p::kErrorSharingViolation);
-            first.close();
-            if (c.first.attributes & kDoc) continue;  // the close removed the file
             Handle retry(open_file(path, c.second.access, c.second.share, p::kOpenExisting));
             EXPECT_TRUE(retry.valid()) << "the conflict ends with the first close";
         }
@@ -232,6 +239,7 @@ TEST(DeleteOnClose, ReplacedNameIsLeftAlone) {
     EXPECT_EQ(read_file(path), "new file under the old name");
 }
 
+#ifndef _WIN32
 TEST(DeleteOnClose, PendingFilesRemovedAtTerminationByTheOwnerOnly) {
     TempDir dir;
     std::string path = dir.file("pending");
@@ -248,6 +256,23 @@ TEST(DeleteOnClose, PendingFilesRemovedAtTerminationByTheOwnerOnly) {
     EXPECT_FALSE(exists(path));
     h.close();  // nothing left to remove; the close still succeeds
 }
+#else
+// The kernel removes the file at the last close of a handle, and the end of
+// the process closes every handle; a started program inherits none.
+TEST(DeleteOnClose, PendingFilesRemovedAtTerminationByTheOwnerOnly) {
+    TempDir dir;
+    std::string path = dir.file("pending");
+    auto child = run_in_child([&] {
+        p::handle_t h = open_file(path, kRW, kShareRW, p::kCreateAlways, p::kFlagDeleteOnClose);
+        if (h == p::kInvalidHandle) p::exit_process(2);
+        if (!exists(path)) p::exit_process(3);
+        p::delete_pending_files();
+        p::exit_process(0);  // without closing it
+    });
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_FALSE(exists(path));
+}
+#endif
 
 #ifndef _WIN32
 TEST(DeleteOnClose, OnlyRegularFilesAreRemoved) {
@@ -292,11 +317,16 @@ TEST(DeviceNames, OpenTheDevice) {
         EXPECT_TRUE(write_text(h, "discarded"));
         EXPECT_EQ(read_all(h), "");
     }
-    // Only the bare name is a device.
+    // Only the bare name is a device here; on Windows the device names are
+    // reserved in every directory.
     TempDir dir;
     Handle file(open_file(dir.file("NUL"), kRW, kShareRW, p::kCreateNew));
     EXPECT_TRUE(file.valid());
+#ifdef _WIN32
+    EXPECT_EQ(p::get_file_type(file), p::kFileTypeChar);
+#else
     EXPECT_EQ(p::get_file_type(file), p::kFileTypeDisk);
+#endif
 }
 
 }  // namespace

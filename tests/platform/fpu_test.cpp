@@ -99,7 +99,16 @@ TEST(FpControl, UnmaskedExceptionTraps) {
             if (word & c.unmask) _exit(3);
             divide(c.a, c.b);
         });
+#ifdef _WIN32
+        // The unhandled exception's code is the exit code: the trap's own
+        // code, or "multiple traps" by which the kernel reports an SSE trap.
+        const uint32_t code = static_cast<uint32_t>(result.exit_code);
+        const bool float_trap = (code >= 0xC000008Du && code <= 0xC0000093u) || code == 0xC00002B4u ||
+                                code == 0xC00002B5u;
+        EXPECT_TRUE(float_trap) << c.unmask << std::hex << " exit code " << code;
+#else
         EXPECT_EQ(result.signal, SIGFPE) << c.unmask;
+#endif
     }
 }
 
@@ -116,8 +125,14 @@ TEST(FpRawWords, X87ControlAndStatus) {
     EXPECT_EQ(p::x87_control_word(), saved);
     p::clear_fp();
     EXPECT_EQ(p::x87_status_word() & 0x3F, 0);
-    EXPECT_EQ(p::set_error_mode(1), 0u);
-    EXPECT_EQ(p::set_error_mode(0), 1u);
+    // The mode a process starts with is its own on Windows (inherited from
+    // the program that started it); here it is 0.
+    uint32_t before = p::set_error_mode(1);
+#ifndef _WIN32
+    EXPECT_EQ(before, 0u);
+#endif
+    EXPECT_EQ(p::set_error_mode(before), 1u);
+    EXPECT_EQ(p::set_error_mode(before), before);
 }
 
 }  // namespace

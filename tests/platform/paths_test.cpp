@@ -31,33 +31,67 @@ std::string full_path(const char *name) {
     return n == 0 || n >= sizeof buffer ? std::string("<failed>") : std::string(buffer, n);
 }
 
+// A name written with '/' in the platform's own form.
+std::string native(std::string name) {
+    for (char &c : name)
+        if (c == '/') c = tvkrmd::test::kPathSeparator;
+    return name;
+}
+
+// The root that rooted names in the cases start from: "/" on POSIX; on
+// Windows the drive of the working directory ("C:"), since a name rooted
+// without a drive is on another drive depending on the implementation.
+std::string root_of(const std::string &cwd) {
+#ifdef _WIN32
+    return cwd.substr(0, 2);
+#else
+    (void)cwd;
+    return "";
+#endif
+}
+
 TEST(FullPathName, ResolvesLexicallyAgainstTheWorkingDirectory) {
     TempDir dir;
     mkdir(dir.file("sub").c_str(), 0755);
     InDirectory in(dir.file("sub"));
     const std::string cwd = dir.file("sub");
+    const std::string root = root_of(cwd);
     struct Case {
-        const char *name;
+        std::string name;
         std::string expected;
     } cases[] = {
-        {"a.txt", cwd + "/a.txt"},
-        {"./a/../b.txt", cwd + "/b.txt"},
-        {"../up.txt", dir.path + "/up.txt"},
-        {"missing/dir/./file", cwd + "/missing/dir/file"},
+        {"a.txt", cwd + native("/a.txt")},
+        {"./a/../b.txt", cwd + native("/b.txt")},
+        {"../up.txt", dir.path + native("/up.txt")},
+        {"missing/dir/./file", cwd + native("/missing/dir/file")},
         {".", cwd},
-        {"dir/", cwd + "/dir/"},
-        {"/x/./y/../z", "/x/z"},
+        {"dir/", cwd + native("/dir/")},
+        {root + "/x/./y/../z", root + native("/x/z")},
+        {root + "/..", root + native("/")},
+        {root + "/../../a", root + native("/a")},
+        {root + "/", root + native("/")},
+        {"..x/.y", cwd + native("/..x/.y")},
+#ifdef _WIN32
+        // Either separator is one; the drive of the working directory is
+        // kept for a name rooted without one.
+        {root + "\\x\\.\\y\\..\\z", root + "\\x\\z"},
+        {"a\\..\\b.txt", cwd + "\\b.txt"},
+#else
+        // A doubled separator is one (on Windows it starts a server name).
         {"//x//y", "/x/y"},
-        {"/..", "/"},
-        {"/../../a", "/a"},
-        {"/", "/"},
-        {"..x/.y", cwd + "/..x/.y"},
+#endif
     };
-    for (const auto &c : cases) EXPECT_EQ(full_path(c.name), c.expected) << c.name;
+    for (const auto &c : cases) EXPECT_EQ(full_path(c.name.c_str()), c.expected) << c.name;
 }
 
 TEST(FullPathName, SizeRuleAndFailures) {
-    const char *name = "/abc/def";  // 8 characters
+#ifdef _WIN32
+    const char *name = "C:\\a\\def";  // rooted and in the platform's form: its own full name
+#else
+    const char *name = "/abc/def";
+#endif
+    const uint32_t length = static_cast<uint32_t>(strlen(name));  // 8 characters
+    ASSERT_EQ(length, 8u);
     char buffer[16];
     struct Case {
         uint32_t size, expected;
@@ -91,6 +125,7 @@ TEST(CurrentDirectory, GetAndSet) {
     ASSERT_TRUE(p::set_current_directory(saved));
 }
 
+#ifndef _WIN32
 TEST(TempPath, FromTmpdirWithTrailingSeparator) {
     const char *old = getenv("TMPDIR");
     std::string saved = old ? old : "";
@@ -107,6 +142,38 @@ TEST(TempPath, FromTmpdirWithTrailingSeparator) {
     }
     if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
 }
+#else
+// The directory comes from TMP, then TEMP, then USERPROFILE, then the
+// Windows directory, always with a trailing separator.
+TEST(TempPath, FromTmpdirWithTrailingSeparator) {
+    struct Saved {
+        const char *name;
+        std::string value;
+        bool had;
+    } saved[] = {{"TMP", "", false}, {"TEMP", "", false}};
+    for (auto &v : saved)
+        if (const char *old = getenv(v.name)) v.value = old, v.had = true;
+    TempDir a, b;
+    struct Case {
+        std::string tmp, temp;  // empty: unset
+        std::string expected;
+    } cases[] = {
+        {a.path, b.path, a.path + "\\"},
+        {a.path + "\\", "", a.path + "\\"},
+        {"", b.path, b.path + "\\"},
+    };
+    for (const auto &c : cases) {
+        if (!c.tmp.empty()) setenv("TMP", c.tmp.c_str(), 1); else unsetenv("TMP");
+        if (!c.temp.empty()) setenv("TEMP", c.temp.c_str(), 1); else unsetenv("TEMP");
+        char buffer[p::kMaxPath];
+        uint32_t n = p::get_temp_path(sizeof buffer, buffer);
+        EXPECT_EQ(std::string(buffer, n), c.expected);
+        EXPECT_EQ(p::get_temp_path(2, buffer), c.expected.size() + 1);
+    }
+    for (const auto &v : saved)
+        if (v.had) setenv(v.name, v.value.c_str(), 1); else unsetenv(v.name);
+}
+#endif
 
 TEST(TempFileName, UniqueCreatedNames) {
     TempDir dir;
@@ -117,7 +184,7 @@ TEST(TempFileName, UniqueCreatedNames) {
         ASSERT_NE(number, 0u);
         std::string name = buffer;
         char expected[64];
-        snprintf(expected, sizeof expected, "/FOR%x.tmp", number);
+        snprintf(expected, sizeof expected, "%cFOR%x.tmp", tvkrmd::test::kPathSeparator, number);
         EXPECT_EQ(name, dir.path + expected);
         EXPECT_TRUE(exists(name)) << "the file reserves the name";
         names.insert(name);
@@ -128,14 +195,15 @@ TEST(TempFileName, UniqueCreatedNames) {
 TEST(TempFileName, GivenNumberDirectoryFormsAndFailures) {
     TempDir dir;
     char buffer[p::kMaxPath];
-    EXPECT_EQ(p::get_temp_file_name((dir.path + "/").c_str(), "ab", 0x1f, buffer), 0x1fu);
-    EXPECT_EQ(std::string(buffer), dir.path + "/ab1f.tmp");
+    const std::string sep(1, tvkrmd::test::kPathSeparator);
+    EXPECT_EQ(p::get_temp_file_name((dir.path + sep).c_str(), "ab", 0x1f, buffer), 0x1fu);
+    EXPECT_EQ(std::string(buffer), dir.path + sep + "ab1f.tmp");
     EXPECT_FALSE(exists(buffer)) << "a given number creates nothing";
     {
         InDirectory in(dir.path);
         uint32_t n = p::get_temp_file_name(".", "FOR", 0, buffer);
         ASSERT_NE(n, 0u);
-        EXPECT_EQ(strncmp(buffer, "./FOR", 5), 0) << buffer;
+        EXPECT_EQ(std::string(buffer, 5), "." + sep + "FOR") << buffer;
         EXPECT_TRUE(exists(buffer));
     }
     EXPECT_EQ(p::get_temp_file_name(dir.file("missing").c_str(), "FOR", 0, buffer), 0u);

@@ -12,18 +12,25 @@ using tvkrmd::test::run_in_child;
 
 namespace {
 
+// The exit code is the low byte of the given code on POSIX, the whole
+// 32-bit value on Windows.
 TEST(ExitProcess, CodeIsTheLowByteAndStdioIsFlushed) {
     struct Case {
         uint32_t code;
-        int expected;
+        int posix_expected;
     } cases[] = {{0, 0}, {3, 3}, {255, 255}, {256 + 7, 7}, {0xFFFFFF00u, 0}};
     for (const auto &c : cases) {
         auto result = run_in_child([&] {
             printf("pending");  // buffered: stdout is a pipe
             p::exit_process(c.code);
         });
+#ifdef _WIN32
+        const int expected = static_cast<int>(c.code);
+#else
+        const int expected = c.posix_expected;
+#endif
         EXPECT_EQ(result.signal, 0);
-        EXPECT_EQ(result.exit_code, c.expected) << c.code;
+        EXPECT_EQ(result.exit_code, expected) << c.code;
         EXPECT_EQ(result.out, "pending");
     }
 }
@@ -34,7 +41,7 @@ TEST(AbortProcess, EndsWithSigabrtEvenWhenBlocked) {
         p::block_interrupts(&saved);
         p::abort_process();
     });
-    EXPECT_EQ(result.signal, SIGABRT);
+    EXPECT_TRUE(tvkrmd::test::ended_by_abort(result)) << result.exit_code << " signal " << result.signal;
 }
 
 #ifndef _WIN32

@@ -90,19 +90,30 @@ TEST(CreateProcess, ArgumentsPassVerbatimWithoutShell) {
 }
 #endif
 
+// The command text is the platform's own: /bin/sh on POSIX, the Windows
+// command interpreter there (whose "not found" status is 9009).
 TEST(ShellCommand, RunsTheCommandLineAndReportsItsStatus) {
     TempDir dir;
     std::string out = dir.file("out.txt");
+#ifdef _WIN32
+    std::string command = "<NUL set /p \"=a b|c|\" > \"" + out + "\" & exit 7";
+    const char *missing = "no-such-command-tvk 2>NUL";
+    const uint32_t not_found = 9009;
+#else
     std::string command = "printf '%s|' \"a b\" c > '" + out + "'; exit 7";
+    const char *missing = "no-such-command-tvk 2>/dev/null";
+    const uint32_t not_found = 127;
+#endif
     uint32_t code = 0;
     ASSERT_TRUE(p::run_shell_command(command.c_str(), &code));
     EXPECT_EQ(code, 7u);
     EXPECT_EQ(read_file(out), "a b|c|");
-    ASSERT_TRUE(p::run_shell_command("no-such-command-tvk 2>/dev/null", &code));
-    EXPECT_EQ(code, 127u);
+    ASSERT_TRUE(p::run_shell_command(missing, &code));
+    EXPECT_EQ(code, not_found);
     EXPECT_FALSE(p::run_shell_command(nullptr, &code));
 }
 
+#ifndef _WIN32
 TEST(ShellCommand, ChildIsNotBlockedByTheCallersInterruptMask) {
     p::SignalMask saved{};
     p::block_interrupts(&saved);
@@ -112,5 +123,10 @@ TEST(ShellCommand, ChildIsNotBlockedByTheCallersInterruptMask) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(code, 128u + SIGINT);
 }
+#else
+TEST(ShellCommand, ChildIsNotBlockedByTheCallersInterruptMask) {
+    GTEST_SKIP() << "needs POSIX signal masks, which a started program would inherit";
+}
+#endif
 
 }  // namespace

@@ -207,7 +207,12 @@ TEST(ThreadId, KnownOnlyOnceAskedFor) {
         known_after = p::known_thread_id();
     });
     fresh.join();
+#if defined(_WIN32) && defined(__i386__)
+    // The thread's environment block holds the id from the start.
+    EXPECT_EQ(known_before, asked) << "known without asking";
+#else
     EXPECT_EQ(known_before, 0u) << "a new thread has not asked yet";
+#endif
     EXPECT_NE(asked, 0u);
     EXPECT_EQ(known_after, asked);
 }

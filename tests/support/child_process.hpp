@@ -30,18 +30,21 @@ struct ChildOptions {
 // Forks; the child runs `body` and exits with 0 when it returns.
 ChildResult run_in_child(const std::function<void()> &body, const ChildOptions &options = {});
 
-// The exit code of a process that a severe error ends, from the error's
-// number: on POSIX the low 8 bits of the number (255 when they are 0, so
-// that no failure exits with 0), on Windows the whole status value
-// (0xC0000000 | number). 0 stays 0: the process ended normally.
-inline int severe_exit_code(uint32_t number) {
-    if (number == 0) return 0;
+// The exit code of a process that a status value (an exception code) ends:
+// on POSIX its low 8 bits (255 when they are 0, so that no failure exits
+// with 0), on Windows the whole value.
+inline int status_exit_code(uint32_t status) {
 #ifdef _WIN32
-    return static_cast<int>(0xC0000000u | number);
+    return static_cast<int>(status);
 #else
-    return (number & 0xFF) != 0 ? static_cast<int>(number & 0xFF) : 255;
+    return (status & 0xFF) != 0 ? static_cast<int>(status & 0xFF) : 255;
 #endif
 }
+
+// The exit code of a process that a severe error ends, from the error's
+// number: that of the status value 0xC0000000 | number (on POSIX the low 8
+// bits of the number). 0 stays 0: the process ended normally.
+inline int severe_exit_code(uint32_t number) { return number == 0 ? 0 : status_exit_code(0xC0000000u | number); }
 
 // True when the process ended through abort(): killed by SIGABRT on POSIX;
 // on Windows abort() ends the process with exit code 3.

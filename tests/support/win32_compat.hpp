@@ -17,8 +17,12 @@ extern "C" __declspec(dllimport) int __stdcall SetEnvironmentVariableA(const cha
 // library's own environment calls keep them.
 inline int setenv(const char *name, const char *value, int overwrite) {
     if (!overwrite && getenv(name) != nullptr) return 0;
+    // The C library removes a variable given an empty value, from the
+    // process's environment too: the process's own call comes last so that
+    // an empty value stays set there.
+    int rc = _putenv_s(name, value);
     SetEnvironmentVariableA(name, value);
-    return _putenv_s(name, value);
+    return rc;
 }
 inline int unsetenv(const char *name) {
     SetEnvironmentVariableA(name, nullptr);

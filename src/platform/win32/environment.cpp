@@ -111,8 +111,12 @@ const char *environment_value(const char *name) { return name != nullptr ? geten
 
 bool set_environment_variable(const char *name, const char *value) {
     if (name == nullptr || *name == '\0' || strchr(name, '=') != nullptr) return fail_with(kErrorInvalidParameter);
-    if (!SetEnvironmentVariableA(name, value)) return fail_with_os_error();
+    // The C library first: it removes a variable given an empty value, from
+    // its copy and from the process's, so that the process's own call comes
+    // last and an empty value stays set there (the C library's copy cannot
+    // hold one).
     if (_putenv_s(name, value != nullptr ? value : "") != 0) return fail_with(kErrorNotEnoughMemory);
+    if (!SetEnvironmentVariableA(name, value)) return fail_with_os_error();
     return true;
 }
 

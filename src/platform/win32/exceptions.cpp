@@ -73,7 +73,13 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
     CONTEXT *context = pointers->ContextRecord;
     ExceptionRecord record;
     memcpy(&record, os_record, sizeof record);
-    if (record.code == kFloatMultipleFaults || record.code == kFloatMultipleTraps) record.code = sse_code(context);
+    // The parameter of a "multiple traps" record belongs to that record:
+    // the exception it is translated to has none, as the x87 traps have.
+    if (record.code == kFloatMultipleFaults || record.code == kFloatMultipleTraps) {
+        record.code = sse_code(context);
+        record.parameter_count = 0;
+        record.parameters[0] = 0;
+    }
     ExceptionFilter filter = g_filter;
     int32_t verdict = filter != nullptr ? filter(&record, context) : kExceptionContinueSearch;
     if (verdict == kExceptionContinueExecution) {

@@ -22,12 +22,58 @@ HANDLE open_for_query(const char *path) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// The access rights the kernel granted a handle, or false when it cannot
+// tell (the object query of the kernel's native interface).
+bool granted_access(HANDLE h, ACCESS_MASK *granted) {
+    struct BasicInformation {
+        ULONG attributes;
+        ACCESS_MASK granted_access;
+        ULONG handle_count, pointer_count;
+        ULONG reserved[10];
+    };
+    using QueryObject = LONG(WINAPI *)(HANDLE, int, void *, ULONG, ULONG *);
+    static QueryObject query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+    if (query == nullptr) return false;
+    BasicInformation info = {};
+    if (query(h, 0 /* basic information */, &info, sizeof info, nullptr) < 0) return false;
+    *granted = info.granted_access;
+    return true;
+}
+
+// A handle value the kernel would take for another one: it ignores the two
+// low bits of a handle, so that 5 would act on handle 4. Handles of opened
+// files are multiples of 4; the standard handles are recognised before this.
+bool is_foreign_value(handle_t h) { return (static_cast<uint32_t>(h) & 3u) != 0; }
+
 bool identity_of(HANDLE h, FileIdentity *id) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h, &info)) return fail_with_os_error();
     id->device = info.dwVolumeSerialNumber;
     id->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
+}
+
+// The checks on an existing file that the kernel makes for an open with
+// write access, made here for every open that would write it, so that they
+// hold on every implementation of the kernel call: emptying the file by
+// the disposition is writing, even without write access (the other opens
+// must share writing, else 32), and a read-only file is not opened to be
+// written (5), whoever the user is. False with last_error set when the
+// open must fail; a name that cannot be checked is left to the open itself.
+bool may_open_existing(const char *path, uint32_t access, uint32_t share_mode, uint32_t creation) {
+    const bool empties = creation == kCreateAlways || creation == kTruncateExisting;
+    if (creation == kCreateNew || (!empties && !(access & kGenericWrite))) return true;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return fail_with(kErrorAccessDenied);
+    if (!empties || (access & kGenericWrite)) return true;
+    HANDLE probe = CreateFileA(path, access | kGenericWrite, share_mode, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return true;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? fail_with(kErrorSharingViolation) : true;
 }
 
 }  // namespace
@@ -41,7 +87,7 @@ HANDLE os_handle(handle_t h) {
         }
         return std;
     }
-    if (h == kInvalidHandle || h == kNullHandle) {
+    if (h == kInvalidHandle || h == kNullHandle || is_foreign_value(h)) {
         fail_with(kErrorInvalidHandle);
         return INVALID_HANDLE_VALUE;
     }
@@ -66,6 +112,7 @@ handle_t create_file(const char *path, uint32_t access, uint32_t share_mode, uin
     if (path == nullptr || *path == '\0') return fail_with(kErrorFileNotFound), kInvalidHandle;
     if (strlen(path) >= kMaxPath) return fail_with(kErrorFilenameExcedRange), kInvalidHandle;
     if (!valid_disposition(creation)) return fail_with(kErrorInvalidParameter), kInvalidHandle;
+    if (!may_open_existing(path, access, share_mode, creation)) return kInvalidHandle;
     // The handle is not inherited by programs this process starts.
     HANDLE h = CreateFileA(path, access, share_mode, nullptr, creation, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fail_with_os_error(), kInvalidHandle;
@@ -89,7 +136,7 @@ handle_t create_file(const char *path, uint32_t access, uint32_t share_mode, uin
 
 bool close_handle(handle_t h) {
     if (is_std_handle(h)) return true;  // the standard streams stay open
-    if (h == kInvalidHandle || h == kNullHandle) return fail_with(kErrorInvalidHandle);
+    if (h == kInvalidHandle || h == kNullHandle || is_foreign_value(h)) return fail_with(kErrorInvalidHandle);
     return CloseHandle(kernel_handle(h)) || fail_with_os_error();
 }
 
@@ -147,6 +194,12 @@ bool set_file_pointer(handle_t h, int64_t distance, SeekFrom from, int64_t *new_
 bool set_end_of_file(handle_t h) {
     HANDLE os = os_handle(h);
     if (os == INVALID_HANDLE_VALUE) return false;
+    // Changing the size is writing: a handle without write access is
+    // refused with "access denied", as the kernel refuses it (some
+    // implementations of the call say "invalid parameter" instead).
+    ACCESS_MASK granted = 0;
+    if (!is_std_handle(h) && granted_access(os, &granted) && !(granted & (FILE_WRITE_DATA | GENERIC_WRITE)))
+        return fail_with(kErrorAccessDenied);
     // At the end already there is nothing to change. (This also spares the
     // call on a standard handle that Wine made from a host descriptor: it
     // refuses the call with "invalid handle" there.)
