@@ -118,6 +118,10 @@ struct GfortranPeer : ::testing::Test {
     std::string exe;
 
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the gfortran peer is a program of the build host: it cannot open the scratch files by "
+                        "their Windows names";
+#endif
         if (!have_gfortran()) GTEST_SKIP() << "gfortran not found: the interoperability tests are skipped";
         const std::string source = dir.file("nml_peer.f90");
         write_file(source, kProgram);

@@ -178,7 +178,7 @@ TEST(NamelistRead, UnhandledErrorReportsAndEndsTheProgram) {
         Vars v;
         unit.read(v.group(), 0);
     });
-    EXPECT_EQ(r.exit_code, 19);
+    EXPECT_EQ(r.exit_code, tvkrmd::test::severe_exit_code(19));
     EXPECT_NE(r.err.find("invalid reference to variable in NAMELIST input"), std::string::npos) << r.err;
 }
 

@@ -144,7 +144,7 @@ TEST_F(ProgramUnits, InternalUnitWithoutIostatIsReported) {
         });
         EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -5, file unknown\r\n")
             << entry.name;
-        EXPECT_EQ(r.exit_code, 32) << entry.name;
+        EXPECT_EQ(r.exit_code, tvkrmd::test::severe_exit_code(32)) << entry.name;
     }
 }
 
