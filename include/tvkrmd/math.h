@@ -211,13 +211,14 @@ TVKRMD_MATH_COMPLEX_POWERS(TVKRMD_DECLARE_COMPLEX_POWER)
 /* Floating-point class (0 signalling NaN, 1 quiet NaN, 2 +infinity,
  * 3 -infinity, 4 +normal, 5 -normal, 6 +denormal, 7 -denormal, 8 +0, 9 -0)
  * and the NaN test (-1 true, 0 false) of REAL*4, REAL*8 and REAL*16 (the
- * 16-byte real given by the address of its bytes). */
-TVKRMD_API int32_t for_fp_class_s_(const float *x);
-TVKRMD_API int32_t for_fp_class_t_(const double *x);
-TVKRMD_API int32_t for_fp_class_x_(const void *x);
-TVKRMD_API int32_t for_is_nan_s_(const float *x);
-TVKRMD_API int32_t for_is_nan_t_(const double *x);
-TVKRMD_API int32_t for_is_nan_x_(const void *x);
+ * 16-byte real given by the address of its bytes). The callee removes its
+ * argument. */
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_fp_class_s_(const float *x);
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_fp_class_t_(const double *x);
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_fp_class_x_(const void *x);
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_is_nan_s_(const float *x);
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_is_nan_t_(const double *x);
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_is_nan_x_(const void *x);
 
 /* The error entries under the names the mathematics routines call them by
  * (the same entries as _FF_error and _FF_puterr of tvkrmd/errors.h). */

@@ -69,9 +69,9 @@ inline int32_t nan_flag(int32_t fp_class) { return fp_class <= kQuietNan ? -1 : 
 
 namespace m = tvkrmd::math;
 
-TVKRMD_API int32_t for_fp_class_s_(const float *x) { return m::class_of(*x); }
-TVKRMD_API int32_t for_fp_class_t_(const double *x) { return m::class_of(*x); }
-TVKRMD_API int32_t for_fp_class_x_(const void *x) { return m::quad_class(x); }
-TVKRMD_API int32_t for_is_nan_s_(const float *x) { return m::nan_flag(m::class_of(*x)); }
-TVKRMD_API int32_t for_is_nan_t_(const double *x) { return m::nan_flag(m::class_of(*x)); }
-TVKRMD_API int32_t for_is_nan_x_(const void *x) { return m::nan_flag(m::quad_class(x)); }
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_fp_class_s_(const float *x) { return m::class_of(*x); }
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_fp_class_t_(const double *x) { return m::class_of(*x); }
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_fp_class_x_(const void *x) { return m::quad_class(x); }
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_is_nan_s_(const float *x) { return m::nan_flag(m::class_of(*x)); }
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_is_nan_t_(const double *x) { return m::nan_flag(m::class_of(*x)); }
+TVKRMD_API int32_t TVKRMD_CALLEE_POPS for_is_nan_x_(const void *x) { return m::nan_flag(m::quad_class(x)); }

@@ -187,7 +187,9 @@ bool set_current_directory(const char *path);
 // failure (267 when the directory does not exist).
 inline constexpr uint32_t kMaxPath = 4096;
 uint32_t get_temp_file_name(const char *dir, const char *prefix, uint32_t unique, char *buffer);
-// Directory for temporary files (TMPDIR or /tmp), with a trailing '/'.
+// Directory for temporary files (TMPDIR or /tmp on POSIX; TMP, TEMP,
+// USERPROFILE or the Windows directory on Windows), with a trailing
+// separator.
 uint32_t get_temp_path(uint32_t size, char *buffer);
 // Removes a file. A file open in this process without kShareDelete is not
 // removed (32); a directory gives 5.
@@ -418,7 +420,8 @@ bool make_local_time(const TimeOfDay &local, int64_t *seconds);
 bool set_local_time(const TimeOfDay &local);
 // Monotonic milliseconds since an arbitrary start (never goes back).
 uint64_t tick_count_ms();
-// A monotonic high-resolution counter and its ticks per second.
+// A monotonic high-resolution counter and its ticks per second (10^9 on
+// POSIX; the kernel's counter frequency on Windows).
 int64_t performance_counter();
 int64_t performance_frequency();
 // Processor time used by the process so far, in 100-nanosecond units.
@@ -533,7 +536,7 @@ void install_exception_filter(ExceptionFilter filter);
 void prepare_thread_for_exceptions();
 // Raises a software exception through the filter. Returns when the filter
 // continues execution of a continuable exception; otherwise the process
-// ends with the code's low 8 bits as exit status (255 when they are 0).
+// ends with exit_code_of_status(code).
 void raise_exception(uint32_t code, uint32_t flags, uint32_t parameter_count, const uintptr_t *parameters);
 
 // Console events: control-C (SIGINT), control-BREAK (SIGQUIT), window-CLOSE
@@ -547,7 +550,8 @@ using ConsoleHandler = bool (*)(uint32_t event);
 void install_console_handler(ConsoleHandler handler);
 
 // The error mode of the original platform (whether critical-error dialogs
-// appear): kept and returned, with no effect here. Returns the previous mode.
+// appear): the kernel's on Windows; on POSIX kept and returned, with no
+// effect. Returns the previous mode.
 uint32_t set_error_mode(uint32_t mode);
 
 // True when the program has its own handler for the signal (one that is
@@ -578,7 +582,8 @@ bool run_shell_command(const char *command, uint32_t *exit_code);
 // status is not, so that a failure never exits with 0; on Windows the whole
 // 32-bit value (0xC000001D for a severe 29).
 uint32_t exit_code_of_status(uint32_t status);
-// Ends the process with the given exit code; stdio streams are flushed.
+// Ends the process with the given exit code (its low 8 bits on POSIX, the
+// whole value on Windows); stdio streams are flushed.
 [[noreturn]] void exit_process(uint32_t code);
 // Ends the process at once with a core dump (abort).
 [[noreturn]] void abort_process();

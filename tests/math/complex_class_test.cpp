@@ -158,4 +158,47 @@ TEST(MathClass, ClassFromTheBits) {
     }
 }
 
+#if defined(_WIN32) && defined(__i386__)
+// The bytes of arguments an entry took off the stack: it is called with its
+// one argument word pushed, and the stack pointer compared after the return.
+const int cases_marker = 0;
+
+uint32_t removed_argument_bytes(const void *entry, const void *argument) {
+    uint32_t left;  // bytes still on the stack after the return
+    __asm__ volatile(
+        "movl %%esp, %%ebx\n\t"
+        "pushl %2\n\t"
+        "call *%1\n\t"
+        "movl %%ebx, %0\n\t"
+        "subl %%esp, %0\n\t"
+        "movl %%ebx, %%esp"
+        : "=r"(left)
+        : "r"(entry), "g"(argument)
+        : "eax", "ebx", "ecx", "edx", "memory", "cc");
+    return 4 - left;
+}
+
+// The caller removes this one's argument: the measure reads 0 for it.
+__attribute__((cdecl, noinline)) int32_t leaves_its_argument(const void *x) { return x != nullptr; }
+
+TEST(MathClass, TheCalleeRemovesItsArgument) {
+    EXPECT_EQ(removed_argument_bytes(reinterpret_cast<const void *>(&leaves_its_argument), &cases_marker), 0u);
+    const double d = 1.0;
+    const float f = 1.0f;
+    const unsigned char quad[16] = {};
+    struct Case {
+        const char *name;
+        const void *entry, *argument;
+    } cases[] = {
+        {"for_fp_class_s_", reinterpret_cast<const void *>(&for_fp_class_s_), &f},
+        {"for_fp_class_t_", reinterpret_cast<const void *>(&for_fp_class_t_), &d},
+        {"for_fp_class_x_", reinterpret_cast<const void *>(&for_fp_class_x_), quad},
+        {"for_is_nan_s_", reinterpret_cast<const void *>(&for_is_nan_s_), &f},
+        {"for_is_nan_t_", reinterpret_cast<const void *>(&for_is_nan_t_), &d},
+        {"for_is_nan_x_", reinterpret_cast<const void *>(&for_is_nan_x_), quad},
+    };
+    for (const auto &c : cases) EXPECT_EQ(removed_argument_bytes(c.entry, c.argument), 4u) << c.name;
+}
+#endif
+
 }  // namespace
