@@ -240,6 +240,13 @@ void delete_pending_files();
 
 // ---------------------------------------------------------- environment --
 
+// The character between the directories of a search list such as PATH.
+#ifdef _WIN32
+inline constexpr char kPathListSeparator = ';';
+#else
+inline constexpr char kPathListSeparator = ':';
+#endif
+
 // Like the kernel call: returns the length of the value (without NUL) when it
 // fits in `size`, the size needed (with NUL) when not, 0 when the variable is
 // not set (last_error 203).
@@ -267,12 +274,16 @@ bool stderr_redirect_append(const char *path);
 // ------------------------------------------------------------ keyboard --
 
 // Reads one key from standard input without echo and without waiting for
-// a line end (the terminal is put in that mode for the read and restored).
+// a line end (the terminal is put in that mode for the read and restored,
+// also when the process ends during the read).
 // When standard input is not a terminal, reads one byte. False at end of
 // input or on error.
 bool console_read_key(char *key);
 // True when a key (a byte) is waiting on standard input.
 bool console_key_waiting();
+// Sounds the speaker at `frequency` Hz for `duration_ms` and returns after
+// that time (here: the terminal bell, when standard error is a terminal).
+void beep(uint32_t frequency, uint32_t duration_ms);
 
 // ---------------------------------------------------------- threads --
 
