@@ -171,7 +171,14 @@ Walk walk_line(Lub *lub, Window &w, int64_t here) {
     int64_t hit = -1;
     Walk walk = search_terminator(lub, w, end, terminator, &hit);
     if (walk.status != kSuccess) return walk;
-    return found(hit + 1);
+    int64_t start = hit + 1;
+    // The record starts after the whole terminator before it, so that a
+    // WRITE that follows keeps that terminator's LF.
+    if (terminator == '\r' && lub->carriage == kCarriageList && hit >= 0 && start < here) {
+        if (status_t st = byte_at(lub, w, start, &last)) return failed(st);
+        if (last == '\n') ++start;
+    }
+    return found(start);
 }
 
 // The blocked unformatted form: step back over the blocks of the record
