@@ -47,16 +47,21 @@ inline constexpr status_t kStatusNmlSyntaxError = severe(17);       // "syntax e
 inline constexpr status_t kStatusNmlTooManyValues = severe(18);     // "too many values for NAMELIST variable"
 // "invalid reference to variable in NAMELIST input"
 inline constexpr status_t kStatusNmlBadReference = severe(19);
+inline constexpr status_t kStatusRewindError = severe(20);          // "REWIND error"
 inline constexpr status_t kStatusDuplicateFileSpec = severe(21);    // "duplicate file specifications"
 inline constexpr status_t kStatusInputRecordTooLong = severe(22);   // "input record too long"
+inline constexpr status_t kStatusBackspaceError = severe(23);       // "BACKSPACE error"
 inline constexpr status_t kStatusEndOfFileDuringRead = severe(24);  // "end-of-file during read"
 inline constexpr status_t kStatusRecordNumberOutOfRange = severe(25);  // "record number outside range"
+inline constexpr status_t kStatusOpenOrDefineRequired = severe(26);  // "OPEN or DEFINE FILE required"
 inline constexpr status_t kStatusTooManyRecords = severe(27);       // "too many records in I/O statement"
 inline constexpr status_t kStatusCloseError = severe(28);           // "CLOSE error"
 inline constexpr status_t kStatusFileNotFound = severe(29);         // "file not found"
 inline constexpr status_t kStatusOpenFailure = severe(30);          // "open failure"
 inline constexpr status_t kStatusMixedAccessModes = severe(31);     // "mixed file access modes"
 inline constexpr status_t kStatusInvalidUnitNumber = severe(32);    // "invalid logical unit number"
+inline constexpr status_t kStatusEndfileError = severe(33);         // "ENDFILE error"
+inline constexpr status_t kStatusUnitAlreadyOpen = severe(34);      // "unit already open"
 inline constexpr status_t kStatusNonexistentRecord = severe(36);    // "attempt to access non-existent record"
 inline constexpr status_t kStatusInconsistentRecordLength = severe(37);  // "inconsistent record length"
 inline constexpr status_t kStatusWriteError = severe(38);           // "error during write"
@@ -73,6 +78,8 @@ inline constexpr status_t kStatusWriteToReadonly = severe(47);      // "write to
 inline constexpr status_t kStatusInvalidArgument = severe(48);
 inline constexpr status_t kStatusInconsistentOrganization = severe(51);  // "inconsistent file organization"
 inline constexpr status_t kStatusNoCurrentRecord = severe(53);      // "no current record"
+inline constexpr status_t kStatusDeleteError = severe(55);          // "DELETE error"
+inline constexpr status_t kStatusFindError = severe(57);            // "FIND error"
 inline constexpr status_t kStatusListSyntaxError = severe(59);      // "list-directed I/O syntax error"
 inline constexpr status_t kStatusInfiniteFormatLoop = severe(60);   // "infinite format loop"
 inline constexpr status_t kStatusTypeMismatch = severe(61);         // "format/variable-type mismatch"
@@ -96,6 +103,10 @@ inline constexpr status_t kStatusFormattedToUnformatted = severe(257);
 inline constexpr status_t kStatusDirectToKeyed = severe(258);
 // "sequential-access I/O to unit open for direct access"
 inline constexpr status_t kStatusSequentialToDirect = severe(259);
+// "operation requires file to be on disk or tape"
+inline constexpr status_t kStatusRequiresDiskOrTape = severe(264);
+// "operation requires sequential file organization and access"
+inline constexpr status_t kStatusRequiresSequential = severe(265);
 inline constexpr status_t kStatusEndOfRecordDuringRead = severe(268);  // "end of record during read"
 // The errors of the intrinsic and mathematics routines are 540 + n; this is n = 0.
 // "array or substring subscript expression out of range"
@@ -107,6 +118,8 @@ inline constexpr status_t kStatusDirectIoInconsistent = severe(554);
 inline constexpr status_t kStatusAlreadyOpenMismatch = severe(560);  // "file already open : parameter mismatch"
 inline constexpr status_t kStatusIofocusIllegal = severe(562);       // "IOFOCUS illegal with non-window unit"
 inline constexpr status_t kStatusTitleIllegal = severe(564);         // "TITLE illegal with non-window unit"
+inline constexpr status_t kStatusEofIllegalOnTerminal = severe(587);  // "EOF illegal on terminal device"
+inline constexpr status_t kStatusUnknownUnitNumber = severe(606);    // "unknown unit number"
 inline constexpr status_t kStatusEndOfFileEncountered = severe(613);  // "end of file encountered"
 inline constexpr status_t kStatusEndOfRecordEncountered = severe(758);  // "End of record encountered"
 
