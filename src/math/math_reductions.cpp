@@ -68,12 +68,14 @@ struct Max {
     template <class T> static T init() { return -std::numeric_limits<T>::infinity(); }
     template <class T> static T empty() { return -std::numeric_limits<T>::max(); }
     template <class T> static T combine(T r, T x) { return x > r ? x : r; }
+    template <class T> static bool better(T x, T r) { return x > r; }
 };
 struct Min {
     static constexpr bool kExtremum = true;
     template <class T> static T init() { return std::numeric_limits<T>::infinity(); }
     template <class T> static T empty() { return std::numeric_limits<T>::max(); }
     template <class T> static T combine(T r, T x) { return x < r ? x : r; }
+    template <class T> static bool better(T x, T r) { return x < r; }
 };
 
 template <class Op>
@@ -157,8 +159,17 @@ inline void fold_lines(const Plan &p, const char *a, const char *m, ptrdiff_t la
     for (int j = 0; j < Lanes; ++j) acc[j] = r[j];
     const ptrdiff_t s = p.along.step, ms = p.along.mask_step;
     for (int64_t k = 0; k < p.along.extent; ++k, a += s, m += ms)
-        for (int j = 0; j < Lanes; ++j)
-            if (considered<M>(m + j * lane_mask_step)) acc[j] = Op::combine(acc[j], load<T>(a + j * lane_step));
+        for (int j = 0; j < Lanes; ++j) {
+            if (!considered<M>(m + j * lane_mask_step)) continue;
+            const T x = load<T>(a + j * lane_step);
+            // A new extremum is rare, so a predicted branch keeps the running
+            // value off the critical path that a max instruction would put it on.
+            if constexpr (Extremum<Op>) {
+                if (Op::better(x, acc[j])) acc[j] = x;
+            } else {
+                acc[j] = Op::combine(acc[j], x);
+            }
+        }
     for (int j = 0; j < Lanes; ++j) r[j] = acc[j];
 }
 
@@ -170,8 +181,12 @@ void reduce_by_lines(const Plan &p, T *result) {
     Odometer o{p.other, 1, p.others, {}, p.array, p.mask, 0};
     do {
         int64_t j = 0;
-        for (; j + 4 <= lane.extent; j += 4)
-            fold_lines<Op, T, M, 4>(p, o.a + j * lane.step, o.m + j * lane.mask_step, lane.step, lane.mask_step,
+        // Masked lines fold one at a time: their branches already keep the
+        // running value off the critical path, and more streams (argument
+        // and mask per lane) outrun the hardware's prefetching.
+        constexpr int kLanes = std::is_same_v<M, NoMask> ? 4 : 1;
+        for (; j + kLanes <= lane.extent; j += kLanes)
+            fold_lines<Op, T, M, kLanes>(p, o.a + j * lane.step, o.m + j * lane.mask_step, lane.step, lane.mask_step,
                                     result + o.r + j);
         for (; j < lane.extent; ++j)
             fold_lines<Op, T, M, 1>(p, o.a + j * lane.step, o.m + j * lane.mask_step, 0, 0, result + o.r + j);
