@@ -47,7 +47,7 @@ uint32_t ref_set(uint32_t i, int pos, int width, int value) {
 }
 bool ref_test(uint32_t i, int pos, int width) { return pos >= 0 && pos < width && to_bits(i)[pos] == 1; }
 uint32_t ref_shift(uint32_t i, int shift, int width) {
-    if (shift >= width || -shift >= width) return 0;
+    if (shift >= width || -int64_t(shift) >= width) return 0;
     BitVector in = to_bits(i), out{};
     for (int k = 0; k < width; ++k) {
         int from = k - shift;
