@@ -170,5 +170,18 @@ inline constexpr status_t kStatusModRealZero = severe(734);            // "P arg
 inline constexpr status_t kStatusModuloRealZero = severe(735);         // "P argument to MODULO is real zero"
 inline constexpr status_t kStatusModuloZero = severe(736);             // "P argument to modulo is zero"
 inline constexpr status_t kStatusNearestZero = severe(737);            // "Argument S to NEAREST is zero"
+// Bit intrinsics and array reductions.
+inline constexpr status_t kStatusProductDimLow = severe(692);        // "Out of range: DIM argument to PRODUCT has value %d"
+inline constexpr status_t kStatusProductDimRank = severe(693);       // "... to PRODUCT has value %d with ARRAY of rank %d"
+inline constexpr status_t kStatusSumDimRank = severe(694);           // "... to SUM has value %d with ARRAY of rank %d"
+inline constexpr status_t kStatusSumDimLow = severe(697);            // "Out of range: DIM argument to SUM has value %d"
+inline constexpr status_t kStatusIshftcSize = severe(712);           // "SIZE argument (%d) to ISHFTC intrinsic out of range"
+inline constexpr status_t kStatusIshftcShift = severe(713);          // "SHIFT argument (%d) to ISHFTC intrinsic out of range"
+inline constexpr status_t kStatusMaxvalDimLow = severe(716);         // "Out of range: DIM argument to MAXVAL has value %d"
+inline constexpr status_t kStatusMaxvalDimRank = severe(717);        // "... to MAXVAL has value %d with ARRAY of rank %d"
+inline constexpr status_t kStatusArrayTempNoMemory = severe(718);    // "Cannot allocate array temporary - out of memory"
+inline constexpr status_t kStatusMinvalDimLow = severe(730);         // "Out of range: DIM argument to MINVAL has value %d"
+inline constexpr status_t kStatusMinvalDimRank = severe(731);        // "... to MINVAL has value %d with ARRAY of rank %d"
+inline constexpr status_t kStatusShapeMismatch = severe(747);        // "Shape mismatch: Dimension %d extents are %d and %d"
 }  // namespace tvkrmd
 // ---- end of the mathematics statuses ----
