@@ -8,14 +8,18 @@
 // E25.16 and F12.5 fields are checked against layouts built from the same
 // expected digits.
 //
-// Input: random decimal strings. The expected value is std::from_chars of the
-// string cut to 27 significant digits; where the two differ, the string must
-// be exactly halfway between two neighbours and the result the one farther
-// from zero (the exact path rounds half up). Truncation is checked against
-// the exact expansion of the neighbours. Fields laid out as formatted output
-// gives them (blanks around, 15 to 20 digits, D/Q/E or a bare sign before
-// the exponent, values near both ends of the range) must read as the bare
-// text does.
+// Input: random decimal strings of up to 40 digits, exact ties of both
+// precisions (up to 27 significant digits, spelled with up to 40), and the
+// same numbers respelled (zeros before and after, the point moved, the
+// exponent changed). The expected value is std::from_chars of the whole
+// string: the nearest value, a tie to even. The reader keeps 27 significant
+// digits and lets later nonzero ones only put the value above them, so the
+// two may differ only where a rounding boundary lies strictly between the
+// 27 digits and the whole string; the result is then the neighbour nearer
+// to zero. Truncation is checked against the exact expansion of the
+// neighbours. Fields laid out as formatted output gives them (blanks around,
+// 15 to 20 digits, D/Q/E or a bare sign before the exponent, values near
+// both ends of the range) must read as the bare text does.
 //
 // Usage: ieee_sweep [values-per-group (default 1000000)] [seed]
 #include <charconv>
@@ -397,13 +401,13 @@ using Wide = std::conditional_t<sizeof(T) == 8, long double, double>;
 template <typename T>
 void check_text(const std::string &text) {
     std::string cut = cut27(text);
-    Exact value = exact_of_text(cut);
+    Exact value = exact_of_text(cut), whole = exact_of_text(text);
     bool neg = text[0] == '-';
     T ref{};
-    auto fr = std::from_chars(cut.data(), cut.data() + cut.size(), ref);
+    auto fr = std::from_chars(text.data(), text.data() + text.size(), ref);
     bool ref_range = fr.ec == std::errc::result_out_of_range;
     if (ref_range) {  // from_chars leaves the value alone; decide by magnitude
-        ref = value.n > 0 ? std::numeric_limits<T>::infinity() : T(0);
+        ref = whole.n > 0 ? std::numeric_limits<T>::infinity() : T(0);
         if (neg) ref = -ref;
     }
     T got;
@@ -413,17 +417,14 @@ void check_text(const std::string &text) {
     ++checks;
     // Zero results are +0.0 for an all-zero mantissa; compare magnitudes of zero loosely.
     bool same = std::memcmp(&got, &ref, sizeof(T)) == 0 || (got == 0 && ref == 0 && value.digits.empty());
-    if (!same && std::isfinite(ref) && std::isfinite(got)) {
-        // A tie rounds away from zero on the exact path.
-        T away = std::nextafter(ref, neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity());
-        Wide<T> mid = (static_cast<Wide<T>>(ref) + static_cast<Wide<T>>(away)) / 2;
-        if (got == away && compare(exact_of(mid < 0 ? -mid : mid), value) == 0) same = true;
-    }
-    if (!same && std::isinf(got) && !std::isinf(ref) && std::fabs(ref) == std::numeric_limits<T>::max()) {
-        // Exactly the boundary above the largest value: half up overflows.
-        Wide<T> mid = (static_cast<Wide<T>>(std::numeric_limits<T>::max()) +
-                       std::ldexp(static_cast<Wide<T>>(1), sizeof(T) == 8 ? 1024 : 128)) / 2;
-        if (compare(exact_of(mid), value) == 0) same = true;
+    if (!same && std::isfinite(got) && compare(value, whole) != 0 && std::fabs(got) < std::fabs(ref)) {
+        // Digits past the 27th were dropped: the midpoint between the two
+        // neighbours must lie above the kept digits and not above the whole.
+        const Wide<T> big = std::isinf(ref) ? std::ldexp(static_cast<Wide<T>>(1), sizeof(T) == 8 ? 1024 : 128)
+                                            : std::fabs(static_cast<Wide<T>>(ref));
+        const Wide<T> mid = (std::fabs(static_cast<Wide<T>>(got)) + big) / 2;
+        const Exact m = exact_of(mid);
+        if (compare(value, m) < 0 && compare(m, whole) <= 0) same = true;
     }
     bool inf = std::isinf(got);
     if (!same) report(sizeof(T) == 8 ? "read double" : "read single", text.c_str(), show(got).c_str(), show(ref).c_str());
@@ -447,7 +448,7 @@ void check_text(const std::string &text) {
 std::string random_text(std::mt19937_64 &rng, int max_exp) {
     std::string s;
     if (rng() & 1) s += '-';
-    int ndig = 1 + static_cast<int>(rng() % 32);
+    int ndig = 1 + static_cast<int>(rng() % 40);
     int point = static_cast<int>(rng() % (ndig + 1));
     for (int i = 0; i < ndig; ++i) {
         if (i == point) s += '.';
@@ -525,6 +526,49 @@ void sweep_fields(long count, std::mt19937_64 &rng) {
     }
 }
 
+// 0.digits x 10^n spelled at random in at most 40 digits: zeros before and
+// after, the point anywhere, the exponent to match.
+std::string respell(const Exact &ex, bool negative, std::mt19937_64 &rng) {
+    const long room = 40 - static_cast<long>(ex.digits.size());
+    const long lead = room > 0 ? static_cast<long>(rng() % 4) % (room + 1) : 0;
+    const long trail = room - lead > 0 ? static_cast<long>(rng() % (room - lead + 1)) : 0;
+    const std::string all = std::string(lead, '0') + ex.digits + std::string(trail, '0');
+    const long point = static_cast<long>(rng() % (all.size() + 1));
+    // value = digits x 10^(n - |digits|) = all x 10^(n - |digits| - trail)
+    const long x = ex.n - static_cast<long>(ex.digits.size()) - trail + (static_cast<long>(all.size()) - point);
+    std::string s = negative ? "-" : "";  // from_chars takes no '+'
+    s += all.substr(0, point) + "." + all.substr(point) + "e" + std::to_string(x);
+    return s;
+}
+
+// (2m + 1) x 2^j, halfway between two neighbours of T (m of 53 or 24 bits),
+// with at most 27 significant digits; its exact decimal digits.
+template <typename T>
+Exact random_tie(std::mt19937_64 &rng) {
+    constexpr int bits = sizeof(T) == 8 ? 52 : 23;
+    const uint64_t m = (1ULL << bits) | (rng() & ((1ULL << bits) - 1));
+    // 2m + 1 has 17 or 9 digits; each 2^j adds about 0.3 digits above, 0.7 below.
+    const int j = sizeof(T) == 8 ? static_cast<int>(rng() % 50) - 15 : static_cast<int>(rng() % 70) - 27;
+    const Wide<T> tie = std::ldexp(static_cast<Wide<T>>(2 * m + 1), j);
+    char buf[256];
+    auto r = std::to_chars(buf, buf + sizeof buf, tie, std::chars_format::fixed, j < 0 ? -j : 0);
+    return exact_of_text(std::string(buf, r.ptr));
+}
+
+void sweep_ties(long count, std::mt19937_64 &rng) {
+    for (long i = 0; i < count; ++i) {
+        for (const Exact &tie : {random_tie<double>(rng), random_tie<float>(rng)}) {
+            if (tie.digits.size() > 27) continue;
+            const bool negative = rng() & 1;
+            for (int spelling = 0; spelling < 3; ++spelling) {
+                const std::string text = respell(tie, negative, rng);
+                check_text<double>(text);
+                check_text<float>(text);
+            }
+        }
+    }
+}
+
 void sweep_input(long count, std::mt19937_64 &rng) {
     char buf[64];
     for (long i = 0; i < count; ++i) {
@@ -545,6 +589,7 @@ void sweep_input(long count, std::mt19937_64 &rng) {
             check_text<double>(std::string(big, r.ptr));
         }
     }
+    sweep_ties(count / 2, rng);
     sweep_fields<double>(count, rng);
     sweep_fields<float>(count / 4, rng);
     // Edge strings.

@@ -228,7 +228,6 @@ void sweep_complex() {
 
 // ---- bit-exact checks against the formulas ----
 
-long g_mismatches = 0;
 void exact_row(const char *name, long samples, long mismatches) {
     if (mismatches != 0) g_failed = true;
     std::printf("%-14s %8ld %s\n", name, samples, mismatches == 0 ? "bit-exact" : "MISMATCHES");

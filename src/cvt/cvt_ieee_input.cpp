@@ -1,13 +1,16 @@
 // IEEE input: a Fortran real field read into a single or double value.
 //
 // The field's significant digits are gathered, at most 27 of them (the rest
-// are dropped, so the value is truncated to 27 digits), into a 128-bit
-// integer W with a decimal exponent q: value = W x 10^q. Short values whose
-// W and 10^q are both exact doubles take one floating multiplication or
-// division. The rest are scaled by a 128-bit power of ten and rounded to the
-// target precision by adding half a unit in the last place and truncating;
-// when the approximation lies too near the rounding boundary the decision is
-// made exactly in big-integer arithmetic.
+// are dropped, so the value is truncated to 27 digits, a nonzero dropped
+// digit only marking it as lying above them), into a 128-bit integer W with
+// a decimal exponent q: value = W x 10^q. Short values whose W and 10^q are
+// both exact doubles take one floating multiplication or division. The rest
+// are scaled by a 128-bit power of ten and rounded to the nearest value of
+// the target precision, an exact tie to the even one, as the floating
+// operation rounds; when the approximation lies too near the rounding
+// boundary the decision is made exactly in big-integer arithmetic. Every
+// path thus gives the one value nearest to the digits, however they are
+// spelled.
 //
 // The common field takes the short scan (cvt_ieee_scan_plain.hpp) and then
 // the same decisions on its 64-bit digits without revisiting the text; any
@@ -90,15 +93,17 @@ bool all_ones(const uint64_t z[4], int from, int to) {
     return true;
 }
 
-// Whether W x 10^q >= c x 2^e, exactly.
-bool at_least(u128 W, int64_t q, uint64_t c, int64_t e) {
+// The sign of W x 10^q - c x 2^e, exactly.
+int compare_exact(u128 W, int64_t q, uint64_t c, int64_t e) {
     Big lhs, rhs;
     lhs.set(W);
     rhs.set(c);
     if (q >= 0) lhs.mul_pow10(static_cast<int>(q)); else rhs.mul_pow10(static_cast<int>(-q));
     if (e >= 0) rhs.shl(static_cast<int>(e)); else lhs.shl(static_cast<int>(-e));
-    return exact::compare(lhs, rhs) >= 0;
+    return exact::compare(lhs, rhs);
 }
+
+int sign_of(u128 a, u128 b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 // 5^0 .. 5^27.
 constexpr uint64_t kPow5[28] = {
@@ -108,32 +113,50 @@ constexpr uint64_t kPow5[28] = {
     476837158203125ULL, 2384185791015625ULL, 11920928955078125ULL, 59604644775390625ULL,
     298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
 
-// at_least in 128-bit integers when the terms fit them: W below 2^64 and
-// -27 <= q < 0, the common case of a value with a fraction that lies on or
-// just beside a rounding boundary (an exactly representable value, a tie).
-// W x 10^q >= c x 2^e  <=>  W x 2^-s >= c x 5^-q  with s = e - q.
-// False when the terms do not fit; *result is then unset.
-bool at_least_small(u128 W, int64_t q, uint64_t c, int64_t e, bool *result) {
+// compare_exact in 128-bit integers when the terms fit them: W below 2^64
+// and -27 <= q < 0, the common case of a value with a fraction that lies on
+// or just beside a rounding boundary (an exactly representable value, a
+// tie). W x 10^q against c x 2^e  <=>  W x 2^-s against c x 5^-q, s = e - q.
+// False when the terms do not fit; *sign is then unset.
+bool compare_small(u128 W, int64_t q, uint64_t c, int64_t e, int *sign) {
     if (q >= 0 || q < -27 || (W >> 64) != 0 || c == 0) return false;
     const u128 rhs = static_cast<u128>(c) * kPow5[-q];  // below 2^64 x 2^63
     const int64_t s = e - q;
     if (s <= 0) {
         if (-s >= 64) return false;
-        *result = (W << -s) >= rhs;  // W < 2^64: no bit lost
+        *sign = sign_of(W << -s, rhs);  // W < 2^64: no bit lost
         return true;
     }
     // The right side is at least 2^s: from 2^64 on it is above W.
     if (s >= 64 || (rhs >> (128 - s)) != 0) {
-        *result = false;
+        *sign = -1;
         return true;
     }
-    *result = W >= (rhs << s);
+    *sign = sign_of(W, rhs << s);
     return true;
 }
 
-// W x 10^q rounded (half up) or truncated to the format; W > 0 and
-// q + digits(W) within the format's range.
-Binary convert(u128 W, int64_t q, const Format &fmt, bool truncate) {
+// The rounded significand from head, the kept bits and one rounding bit
+// below them: up when that bit is set and the value lies above the half
+// (`above`), or on it with an odd significand (a tie goes to even).
+inline uint64_t round_nearest_even(uint64_t head, bool above) {
+    const uint64_t mant = head >> 1;
+    return mant + ((head & 1) & (static_cast<uint64_t>(above) | (mant & 1)));
+}
+
+// Whether any of bits [0, pos) of the 256-bit z is set.
+bool any_below(const uint64_t z[4], int pos) {
+    for (int i = 0; i < 4 && pos > 0; ++i, pos -= 64) {
+        const uint64_t mask = pos >= 64 ? ~0ULL : ((1ULL << pos) - 1);
+        if (z[i] & mask) return true;
+    }
+    return false;
+}
+
+// W x 10^q rounded (to nearest, ties to even) or truncated to the format;
+// W > 0 and q + digits(W) within the format's range. `above` says that the
+// true value lies above W x 10^q (dropped nonzero digits).
+Binary convert(u128 W, int64_t q, const Format &fmt, bool truncate, bool above) {
     int lz = exact::clz128(W);
     u128 Wn = W << lz;
     const exact::Pow10 &t = exact::pow10(static_cast<int>(q));
@@ -156,18 +179,26 @@ Binary convert(u128 W, int64_t q, const Format &fmt, bool truncate) {
     int decide = truncate ? low : low - 1;  // the bit position the decision rests on
     uint64_t head = bits_at(z, decide);     // bits from `decide` up
     bool exact_table = q >= 0 && q <= exact::kPow10ExactMax;
-    if (!exact_table) {
-        // z is below the true product by less than 2^128; only when the bits
-        // between 2^128 and `decide` are all ones can the true head be one more.
+    if (exact_table) {
+        above |= any_below(z, decide);  // z is the exact product
+    } else {
+        // z is below the true product by less than 2^128 (and never equal to
+        // it): the value lies strictly above head unless the true head is one
+        // more, which only bits between 2^128 and `decide` all ones allow.
         bool unsure = decide <= 128 || all_ones(z, 128, decide);
+        bool above_head = true;
         if (unsure) {
             const int64_t e = static_cast<int64_t>(decide) + scale;
-            bool above;
-            if (!at_least_small(W, q, head + 1, e, &above)) above = at_least(W, q, head + 1, e);
-            if (above) ++head;
+            int sign;
+            if (!compare_small(W, q, head + 1, e, &sign)) sign = compare_exact(W, q, head + 1, e);
+            if (sign >= 0) {
+                ++head;
+                above_head = sign > 0;
+            }
         }
+        above |= above_head;
     }
-    uint64_t mant = truncate ? head : (head >> 1) + (head & 1);
+    uint64_t mant = truncate ? head : round_nearest_even(head, above);
     int exp = low + scale;  // the value is mant x 2^exp
     if (mant >> fmt.mant_bits) {  // rounding carried into a new bit
         mant >>= 1;
@@ -320,13 +351,15 @@ template <typename F>
     return from_double(x, pl.negative, result);
 }
 
-// w x 10^q (w nonzero, below 2^64) rounded half up to a normal value, from
-// w times the 128-bit power of ten: the decision convert makes, in 192
-// bits. The product falls short of the true one by less than 2^64, so the
-// head (the significand and the rounding bit) is exact unless the bits
-// between 2^64 and the head are all ones; those are decided exactly, as
-// convert does. False for results that are not normal finite values (and
-// ties too wide for 128 bits): convert decides those.
+// w x 10^q (w nonzero, below 2^64) rounded to the nearest normal value, a
+// tie to even, from w times the 128-bit power of ten: the decision convert
+// makes, in 192 bits. The product falls short of the true one by less than
+// 2^64 (and is the true one for the exact powers), so the head (the
+// significand and the rounding bit) is exact unless the bits between 2^64
+// and the head are all ones; those are decided exactly, as convert does.
+// Bits below the head that are all zeros can only be a tie with an exact
+// power. False for results that are not normal finite values (and
+// boundaries too wide for 128 bits): convert decides those.
 template <typename F>
 [[gnu::always_inline]] inline bool product_value(uint64_t w, int64_t q, bool negative, F &result) {
     using T = Traits<F>;
@@ -341,24 +374,32 @@ template <typename F>
     uint64_t z2 = static_cast<uint64_t>(high >> 64);
     int cut = 62 - fmt.mant_bits + static_cast<int>(z2 >> 63);
     uint64_t below = (1ULL << cut) - 1;
+    const bool exact_pow = q >= 0 && q <= exact::kPow10ExactMax;
     bool unsure = false;
-    if ((z2 & below) == below) {  // only then can the carry reach the head
+    bool above = true;  // the value lies above head x 2^(low_bit - 1)
+    if ((z2 & below) == below || (exact_pow && (z2 & below) == 0)) {  // a carry may reach the head, or a tie
         const u128 low = static_cast<u128>(wn) * t.lo;
         const u128 middle = static_cast<u128>(static_cast<uint64_t>(high)) + static_cast<uint64_t>(low >> 64);
         z2 += static_cast<uint64_t>(middle >> 64);
         cut = 62 - fmt.mant_bits + static_cast<int>(z2 >> 63);
         below = (1ULL << cut) - 1;
-        unsure = static_cast<uint64_t>(middle) == ~0ULL && (z2 & below) == below;  // bits 64..127 all ones too
+        if (exact_pow)
+            above = (z2 & below) != 0 || static_cast<uint64_t>(middle) != 0 || static_cast<uint64_t>(low) != 0;
+        else
+            unsure = static_cast<uint64_t>(middle) == ~0ULL && (z2 & below) == below;  // bits 64..127 all ones too
     }
     uint64_t head = z2 >> cut;
     const int low_bit = cut + 129 + t.exp - lz;  // head x 2^(low_bit - 1) ~= w x 10^q
-    if (unsure && (q < 0 || q > exact::kPow10ExactMax)) {
+    if (unsure) {
         // On or just beside a boundary: exactly as convert decides it.
-        bool above;
-        if (!at_least_small(w, q, head + 1, low_bit - 1, &above)) return false;
-        if (above) ++head;
+        int sign;
+        if (!compare_small(w, q, head + 1, low_bit - 1, &sign)) return false;
+        if (sign >= 0) {
+            ++head;
+            above = sign > 0;
+        }
     }
-    uint64_t mant = (head >> 1) + (head & 1);
+    uint64_t mant = round_nearest_even(head, above);
     int exp = low_bit;  // the value is mant x 2^exp
     if (exp < fmt.min_exp - (fmt.mant_bits - 1)) return false;
     if (mant >> fmt.mant_bits) {  // rounding carried into a new bit
@@ -474,7 +515,7 @@ uint32_t convert_decimal(const Decimal &dec, uint32_t flags, F &result) {
     const bool truncate = flags & CVT_IEEE_IN_TRUNCATE;
     if (!truncate && fast_value(static_cast<uint64_t>(dec.w), dec.kept, dec.q, dec.negative, result))
         return kReadOk;
-    Binary b = convert(dec.w, dec.q, fmt, truncate);
+    Binary b = convert(dec.w, dec.q, fmt, truncate, dec.dropped_nonzero);
     if (b.overflow) {
         result = from_bits<F>(T::kInf | sign);
         return overflow_status;

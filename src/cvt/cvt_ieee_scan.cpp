@@ -72,7 +72,8 @@ int32_t scan_exponent(const char *text, int32_t len, int32_t pos, uint32_t flags
 }
 
 // A run of digits from pos: leading zeros only count positions, the first
-// 27 significant digits are kept, later ones only move the point.
+// 27 significant digits are kept, later ones only move the point (and say
+// whether the value lies above the kept digits).
 int32_t digit_run(const char *text, int32_t len, int32_t pos, bool point, Decimal &dec, int64_t &shift) {
     if (dec.kept == 0) {
         int32_t start = pos;
@@ -105,8 +106,11 @@ int32_t digit_run(const char *text, int32_t len, int32_t pos, bool point, Decima
     }
     if (point) shift -= pos - start;
     start = pos;
-    while (pos < len && static_cast<unsigned>(static_cast<unsigned char>(text[pos]) - '0') <= 9) ++pos;
+    bool nonzero = false;
+    for (unsigned digit; pos < len && (digit = static_cast<unsigned char>(text[pos]) - '0') <= 9; ++pos)
+        nonzero |= digit != 0;
     if (!point) shift += pos - start;
+    dec.dropped_nonzero |= nonzero;
     dec.head = head;
     dec.tail = tail;
     dec.kept = kept;

@@ -12,7 +12,9 @@
 namespace tvkrmd::cvt::ieee_in {
 
 // Significant digits a field keeps; later ones are dropped (the value is
-// truncated to this many digits).
+// truncated to this many digits), but a nonzero one among them still puts
+// the value above the kept digits when it is rounded, so that a truncated
+// field never reads as an exact tie.
 inline constexpr int kMaxDigits = 27;
 
 // What the full scan found.
@@ -23,6 +25,7 @@ struct Decimal {
     exact::u128 w = 0;    // all of them, once the scan is done
     int64_t q = 0;        // value = w x 10^q
     bool negative = false;
+    bool dropped_nonzero = false;   // a digit past the 27th was not zero
     bool exp_out_of_range = false;  // more than four significant exponent digits
     bool exp_negative = false;
     uint32_t special = 0;           // kReadNaN or kReadInfinity

@@ -126,7 +126,7 @@ inline const char *exponent_part(const char *p, const char *end, int32_t k, uint
         ++p;
     } else if (!sign_begins) {
         if (!prefix) return nullptr;
-        shift = -k;  // not an exponent: the number ends here
+        shift = -static_cast<int64_t>(k);  // not an exponent: the number ends here (k may be INT32_MIN)
         return p;
     }
     bool negative = false;
@@ -193,7 +193,7 @@ template <bool prefix>
     const char *const last = p;
     int64_t shift = 0;  // the decimal exponent, but for the fraction's digits and d
     if (p == end) {
-        shift = -k;
+        shift = -static_cast<int64_t>(k);  // every k negates in 64 bits
     } else if (!prefix && end - p == 4 && letter_sign_two_digits(p, flags, shift)) {
         if (flags & CVT_IEEE_IN_SCALE_WITH_EXP) shift -= k;
         p = end;

@@ -59,9 +59,11 @@
 namespace tvkrmd::rtl {
 
 namespace fmt {
-// Format-state flag bits set by the list-directed and namelist callers.
-inline constexpr uint32_t kEditMinimal = 1u << 6;        // NaN/Infinity without the leading blank; F and G
-                                                         // fields left-justified at their exact length
+// Format-state flag bits set by the list-directed and namelist callers (and
+// kEditMinimal by formatted output for a width of 0).
+inline constexpr uint32_t kEditMinimal = 1u << 6;        // NaN/Infinity without the leading blank; F, G, I,
+                                                         // O, Z and B fields left-justified at their exact
+                                                         // length, blanks after
 inline constexpr uint32_t kEditListDirected = 1u << 27;  // list-directed or namelist edit: G writes zero in
                                                          // E form even in standard-conforming mode
 }  // namespace fmt

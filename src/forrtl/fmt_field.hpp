@@ -60,8 +60,21 @@ inline status_t fmt_make_room(FmtState *fs, int32_t w) {
     return kStatusOutputOverflowsRecord;
 }
 
+// I0, O0, Z0, B0 and F0.d: the field as wide as its value needs.
+status_t fmt_put_minimal_field(FmtState *fs, const FmtPart *part);
+
+inline bool fmt_minimal_width_code(uint8_t code) {
+    switch (code) {
+    case fc::kIw: case fc::kIwm: case fc::kOw: case fc::kOwm: case fc::kZw: case fc::kZwm:
+    case fc::kBw: case fc::kBwm: case fc::kFwd: return true;
+    default: return false;
+    }
+}
+
 inline status_t fmt_put_field(FmtState *fs, const FmtPart *part, void *) {
     if (fs->code == fc::kQ) return kSuccess;  // the item is consumed, nothing is written
+    if (fs->w == 0 && fmt_minimal_width_code(fs->code)) [[unlikely]]
+        return fmt_put_minimal_field(fs, part);
     if (status_t st = fmt_make_room(fs, fs->w)) return st;
     // The editor places the field at rec_pos and moves past it (also on an
     // output conversion error, which the walk keeps as deferred).

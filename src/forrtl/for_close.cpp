@@ -352,7 +352,7 @@ using namespace tvkrmd::rtl;
 TVKRMD_API int32_t for_close(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
                              const uint32_t *args) {
     Lub *lub = nullptr;
-    status_t st = for_lub_acquire(unit, &lub, sb, kStmtClose);
+    status_t st = for__acquire_program_unit(unit, &lub, sb, kStmtClose);
     if (st != kSuccess) {
         if ((ctl & TVKRMD_CTL_IOSTAT) == 0) for__signal_error(st, 2, unit, "unknown");
         return int32_t(int16_t(uint16_t(tvkrmd::fortran_number(st))));

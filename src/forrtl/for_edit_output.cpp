@@ -57,6 +57,24 @@ uint64_t unsigned_value(const void *address, int32_t size) {
 
 bool sign_plus(const FmtState *fs) { return (fs->flags & fmt::kSP) != 0; }
 
+bool minimal(const FmtState *fs) { return (fs->flags & fmt::kEditMinimal) != 0; }
+
+// A right-justified field of w characters moved to its start, the blanks
+// that led it now trailing: the exact-length form of the minimal width.
+void left_justify(char *field, int32_t w) {
+    int32_t lead = 0;
+    while (lead < w && field[lead] == ' ') ++lead;
+    if (lead == 0 || lead == w) return;
+    std::memmove(field, field + lead, static_cast<size_t>(w - lead));
+    std::memset(field + (w - lead), ' ', static_cast<size_t>(lead));
+}
+
+// The result of an integral conversion, left-justified under the minimal width.
+status_t justified(const FmtState *fs, uint32_t result, char *field) {
+    if (minimal(fs) && result == cvt::kCvtSuccess) left_justify(field, fs->w);
+    return status_of(result);
+}
+
 // A (and G on a character item): the item's bytes as characters, right-
 // justified after blanks when the field is wider, else its first w bytes.
 status_t copy_characters(const FmtPart *part, int32_t w, char *field) {
@@ -76,10 +94,11 @@ status_t edit_integer(const FmtState *fs, const FmtPart *part, int32_t min_digit
     const TypeInfo &info = type_info(part->type_code);
     if (!is_integral_type(part->type_code)) return kStatusTypeMismatch;
     if (info.is_unsigned)
-        return status_of(cvt::unsigned_to_text(unsigned_value(part->address, info.size), fs->w, 10, min_digits,
-                                               field));
+        return justified(fs, cvt::unsigned_to_text(unsigned_value(part->address, info.size), fs->w, 10, min_digits,
+                                                   field), field);
     const uint32_t flags = sign_plus(fs) ? cvt::kOutPlusSign : 0;
-    return status_of(cvt::integer_to_text(signed_value(part->address, info.size), fs->w, min_digits, flags, field));
+    return justified(fs, cvt::integer_to_text(signed_value(part->address, info.size), fs->w, min_digits, flags, field),
+                     field);
 }
 
 // L (and G on a logical): T or F after w - 1 blanks. Integers edit as the
@@ -96,8 +115,8 @@ status_t edit_logical(const FmtState *fs, const FmtPart *part, char *field) {
 // that the field shows the item as stored (8- and 16-byte reals and the
 // parts of complex values included). A zero-length character item is 0.
 status_t edit_radix(const FmtState *fs, const FmtPart *part, int32_t radix, char *field) {
-    if (part->length <= 0) return status_of(cvt::unsigned_to_text(0, fs->w, radix, fs->d, field));
-    return status_of(cvt::data_to_text(part->address, fs->w, part->length, radix, fs->d, field));
+    if (part->length <= 0) return justified(fs, cvt::unsigned_to_text(0, fs->w, radix, fs->d, field), field);
+    return justified(fs, cvt::data_to_text(part->address, fs->w, part->length, radix, fs->d, field), field);
 }
 
 // The reals: IEEE single and double values (and the parts of complex
@@ -117,7 +136,7 @@ status_t edit_real(const FmtState *fs, const FmtPart *part, uint32_t flags, int3
     return kStatusTypeMismatch;
 }
 
-uint32_t minimal_flag(const FmtState *fs) { return (fs->flags & fmt::kEditMinimal) != 0 ? CVT_IEEE_OUT_MINIMAL : 0; }
+uint32_t minimal_flag(const FmtState *fs) { return minimal(fs) ? CVT_IEEE_OUT_MINIMAL : 0; }
 
 // G on a real: the choice between F and E is the conversion's; the unit and
 // the caller select its variants.

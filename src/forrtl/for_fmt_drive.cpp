@@ -132,6 +132,14 @@ Next at_colon(FmtState *fs, FmtItemSource *items) {
     return Next::kContinue;
 }
 
+// The uses left after a call ended on a use that found no item: the next
+// call makes that use again. A count at the largest repeat saturates there
+// (one use fewer of 2147483647, never a wrapped, negative count).
+int32_t use_again(int32_t left) {
+    if (left < 1) return 2;
+    return left == INT32_MAX ? INT32_MAX : left + 1;
+}
+
 // A data edit descriptor or Q: the next item part is transferred with it.
 status_t at_data(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *next) {
     *next = Next::kContinue;
@@ -140,7 +148,7 @@ status_t at_data(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next *ne
     status_t s = items->next(items, &part, &what);
     if (s != kSuccess) return s;
     if (what == kFmtCallEnd) {
-        fs->repeat_left = fs->repeat_left < 1 ? 2 : fs->repeat_left + 1;
+        fs->repeat_left = use_again(fs->repeat_left);
         *next = Next::kReturn;
         return kSuccess;
     }
@@ -177,7 +185,7 @@ status_t at_data_run(FmtState *fs, const FmtOps *ops, FmtItemSource *items, Next
     status_t s = ops->run(fs, items, ops->context, &what);
     if (s != kSuccess) return s;
     if (what == kFmtCallEnd) {
-        fs->repeat_left = fs->repeat_left < 1 ? 2 : fs->repeat_left + 1;
+        fs->repeat_left = use_again(fs->repeat_left);
         *next = Next::kReturn;
     } else if (what == kFmtListEnd) {
         *next = Next::kComplete;

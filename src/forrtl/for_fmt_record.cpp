@@ -12,7 +12,7 @@ namespace {
 
 status_t end_direct_output(Lub *lub) {
     if (status_t st = for__put_direct(lub)) return st;
-    lub->rec_number += 1;
+    lub->rec_number = next_direct_record(lub->rec_number);
     fmt_new_direct_record(lub);
     return kSuccess;
 }
@@ -72,7 +72,7 @@ status_t fmt_get_next_record(FmtState *fs, FmtRecordCause, void *) {
     case kFmtSeqRead: return fmt_next_input_record(lub);
     case kFmtIntRead: return for__internal_next_record(lub, false);
     default: {
-        lub->rec_number += 1;
+        lub->rec_number = next_direct_record(lub->rec_number);
         if (status_t st = for__get_direct(lub)) return st;
         position_direct_input(lub);
         return kSuccess;

@@ -34,16 +34,16 @@ status_t finish_records(Lub *lub, uint8_t family) {
         return fmt_end_sequential_output(lub);
     case kFmtDirWrite:
         if (status_t st = for__put_direct(lub)) return st;
-        lub->rec_number += 1;
+        lub->rec_number = next_direct_record(lub->rec_number);
         return store_associated(lub);
     case kFmtRewrite:
         if (fmt_stmt_bits(stmt_work(lub)) & fsb::kSequentialRewrite) return fmt_rewrite_sequential(lub);
         if (status_t st = for__put_direct(lub)) return st;
-        lub->rec_number += 1;
+        lub->rec_number = next_direct_record(lub->rec_number);
         return store_associated(lub);
     case kFmtDirRead:
         // The associated variable names the record after the one read.
-        lub->rec_number += 1;
+        lub->rec_number = next_direct_record(lub->rec_number);
         return store_associated(lub);
     case kFmtIntWrite: for__internal_close(lub, true); return kSuccess;
     case kFmtIntRead: for__internal_close(lub, false); return kSuccess;

@@ -391,6 +391,9 @@ status_t take_value(Scan &s, ItemWants wants, Value *value) {
         return kSuccess;
     }
     if (first == '/') {
+        // Consumed with the statement it ends: on a STREAM file the next
+        // READ goes on from here and must not meet the same slash again.
+        ++s.p;
         s.work->flags |= kWorkOver;
         *value = {kValueNull, kFormUnchecked, nullptr, 0, 0};
         return kSuccess;

@@ -207,7 +207,7 @@ int32_t finish(Lub *lub, uintptr_t *sb) {
 
 int32_t open_statement(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc, const uint32_t *args) {
     Lub *lub = nullptr;
-    status_t st = for_lub_acquire(unit, &lub, sb, kStmtOpen);
+    status_t st = for__acquire_program_unit(unit, &lub, sb, kStmtOpen);
     if (st != kSuccess) {
         if ((ctl & TVKRMD_CTL_IOSTAT) == 0) for__signal_error(st, 2, unit, "unknown");
         return int32_t(int16_t(uint16_t(fortran_number(st))));

@@ -194,9 +194,6 @@ status_t open_console_unit(const Lub *model, int32_t unit, const char *name, Lub
 
 void free_console_unit(Lub *lub) {
     if (lub == nullptr) return;
-    // Input read ahead is given back to standard input where it can be.
-    if (lub->os_handle == pf::get_std_handle(pf::StdStream::Input) && lub->rd_avail > 0)
-        pf::set_file_pointer(lub->os_handle, -int64_t(lub->rd_avail), pf::SeekFrom::Current, nullptr);
     for__console_detach(lub);
     if (lub->os_handle != pf::kNullHandle && lub->os_handle != pf::kInvalidHandle && !pf::is_std_handle(lub->os_handle))
         pf::close_handle(lub->os_handle);
@@ -204,6 +201,45 @@ void free_console_unit(Lub *lub) {
     if (lub->rec_buf != nullptr) for_deallocate(lub->rec_buf);
     if (lub->file_name != nullptr) for_deallocate(lub->file_name);
     for_deallocate(lub);
+}
+
+// The answer: one line from the input unit's handle, read a byte at a time
+// so that nothing after its LF is taken. Standard input may be a pipe, which
+// cannot give read-ahead back, and what follows the line belongs to later
+// prompts and to the program's own READs. A CR just before the LF is not
+// part of the line; input that ends after some bytes ends the line there,
+// input already at its end is "end-of-file during read" (24). Leading blanks
+// are dropped on the way and a name longer than a name can be is refused
+// once the whole line is consumed.
+status_t read_answer(Lub *in_unit, char *name, uint32_t *length) {
+    char line[kNameMax + 1];
+    size_t stored = 0;
+    bool any = false;
+    bool too_long = false;
+    for (;;) {
+        char c = 0;
+        uint32_t got = 0;
+        if (for__read_os(in_unit->os_handle, &c, 1, &got) < 0) {
+            const uint32_t error = pf::last_error();
+            if (error != pf::kErrorHandleEof) {
+                in_unit->os_error = error;
+                return severe(39);
+            }
+            got = 0;
+        }
+        if (got == 0) {
+            if (!any) return severe(24);
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (stored == 0 && (c == ' ' || c == '\0')) continue;
+        if (stored < sizeof line) line[stored++] = c;
+        else if (c != ' ' && c != '\0' && c != '\r') too_long = true;
+    }
+    if (stored > 0 && line[stored - 1] == '\r') --stored;
+    if (too_long) return kStatusFileNameError;
+    return copy_trimmed(line, stored, name, length);
 }
 
 // One exchange with the console: the question, then one line of answer.
@@ -217,9 +253,7 @@ status_t ask_once(Lub *out_unit, Lub *in_unit, int32_t unit, char *name, uint32_
     out_unit->rec_pos += n;
     st = for__put_record(out_unit);
     if (st != kSuccess) return st;
-    st = for__get_record(in_unit);
-    if (st != kSuccess) return st;
-    return copy_trimmed(in_unit->rec_pos, size_t(in_unit->rec_end - in_unit->rec_pos), name, length);
+    return read_answer(in_unit, name, length);
 }
 
 status_t prompt_on_console(Lub *lub, char *name, uint32_t *length) {
@@ -377,8 +411,6 @@ status_t for__open_platform(Lub *lub, const OpenRequest &request, PlatformOpen *
 // ---------------------------------------------------------- positioning --
 
 namespace {
-
-constexpr int32_t kRecordUnknown = int32_t(0x80000000u);
 
 bool endfile_byte(unsigned char b) { return b == 0x04 || b == 0x1A; }
 

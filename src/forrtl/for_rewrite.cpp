@@ -47,7 +47,7 @@ status_t position_sequential(Lub *lub) {
 int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc, const uint32_t *args,
               const void *format) {
     Lub *lub = nullptr;
-    if (status_t st = for_lub_acquire(unit, &lub, sb, kStmtRewrite)) {
+    if (status_t st = for__acquire_program_unit(unit, &lub, sb, kStmtRewrite)) {
         if (!(ctl & TVKRMD_CTL_IOSTAT)) for__signal_error(st, 2, unit, "unknown");
         return static_cast<int16_t>(fortran_number(st));
     }

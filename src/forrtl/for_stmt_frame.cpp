@@ -110,7 +110,7 @@ void stmt_clear_work(Lub *lub) {
 bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFamily &family,
                    int32_t record_number, Lub **out, int32_t *result) {
     Lub *lub = nullptr;
-    status_t st = for_lub_acquire(unit, &lub, sb, family.stmt_code);
+    status_t st = for__acquire_program_unit(unit, &lub, sb, family.stmt_code);
     if (st != 0) {
         if (ctl & TVKRMD_CTL_IOSTAT) {
             *result = static_cast<int16_t>(fortran_number(st));

@@ -79,6 +79,15 @@ enum StatementCode : uint8_t {
 inline constexpr int32_t kUnitInternal = -5;
 inline constexpr int32_t kUnitLowestValid = -5;
 
+// rec_number of a unit positioned where no record number applies: at the end
+// of a file of unknown length, or past the largest direct record. Every
+// direct transfer refuses it as outside the range (it is below 1).
+inline constexpr int32_t kRecordUnknown = int32_t(0x80000000u);
+
+// The number of the direct record after record n. None follows the largest
+// number a record number can hold: the unit is then at no record.
+constexpr int32_t next_direct_record(int32_t n) { return n == INT32_MAX ? kRecordUnknown : n + 1; }
+
 // Flag bits of flags1: the connection's attributes and the current
 // statement's state. Every flag bit of the LUB is named here and only here.
 namespace f1 {

@@ -40,6 +40,18 @@ constexpr int unit_slot_index(int32_t unit) {
 // when stmt_block is not null, stmt_block[1] holds the LUB. On failure
 // *lub_out is null.
 status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uint8_t stmt_code);
+// The acquisition of a unit that a program names in a statement. A program
+// may name the default units -4..-1 and every unit from 0 up; -5 is the
+// internal-file unit, which only the library's internal statements acquire,
+// and anything lower is no unit: both are "invalid logical unit number".
+inline status_t for__acquire_program_unit(int32_t unit, Lub **lub_out, uintptr_t *stmt_block,
+                                          uint8_t stmt_code) {
+    if (unit <= kUnitInternal) {
+        *lub_out = nullptr;
+        return severe(32);
+    }
+    return for_lub_acquire(unit, lub_out, stmt_block, stmt_code);
+}
 // Unlocks the unit at the end of a statement; unit -5 pops and frees the
 // innermost internal-file LUB. A unit the calling thread does not hold is
 // left alone (a second release, or one after for_lub_free).

@@ -44,6 +44,10 @@ inline constexpr status_t kStatusAbortEvent = error_status(200);       // "progr
 inline constexpr status_t kStatusInternalCheckFailure = severe(8);  // "internal consistency check failure"
 inline constexpr status_t kStatusPermissionDenied = severe(9);      // "permission to access file denied"
 inline constexpr status_t kStatusCannotOverwrite = severe(10);      // "cannot overwrite existing file"
+inline constexpr status_t kStatusNmlSyntaxError = severe(17);       // "syntax error in NAMELIST input"
+inline constexpr status_t kStatusNmlTooManyValues = severe(18);     // "too many values for NAMELIST variable"
+// "invalid reference to variable in NAMELIST input"
+inline constexpr status_t kStatusNmlBadReference = severe(19);
 inline constexpr status_t kStatusDuplicateFileSpec = severe(21);    // "duplicate file specifications"
 inline constexpr status_t kStatusInputRecordTooLong = severe(22);   // "input record too long"
 inline constexpr status_t kStatusEndOfFileDuringRead = severe(24);  // "end-of-file during read"

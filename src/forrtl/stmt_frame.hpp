@@ -17,6 +17,9 @@ namespace tvkrmd::rtl {
 struct IoItem;
 struct DescCursor;
 struct FmtState;
+namespace nml {
+struct TextBuffer;
+}
 
 // The statement work block: nine words, cleared by every statement entry.
 // Word 0 is the unit and word 8 the flags; the internal-file block (whose
@@ -62,14 +65,24 @@ struct UnformattedWork {
     uint32_t record_bytes;  // output: data bytes of the record so far
 };
 
-// The words of the family that runs the statement. The namelist family
-// adds its struct here.
+// Namelist WRITE and READ (namelist.hpp): the statement's growable text
+// buffers, which live on the entry's stack while it runs, and the READ's
+// token machine.
+struct NamelistWork {
+    nml::TextBuffer *names;  // the qualified-name buffer (WRITE) or the component name (READ)
+    nml::TextBuffer *token;  // READ: text of the current token when it does not lie in one record
+    uint32_t state;          // READ: the state of the token machine
+    uint32_t group_open;     // READ: the character that opened the group ('$' or '&'; a blank before)
+};
+
+// The words of the family that runs the statement.
 inline constexpr size_t kFamilyWords = 5;
 union FamilyWork {
     ListOutputWork list_output;
     ListInputWork list_input;
     FormattedWork formatted;
     UnformattedWork unformatted;
+    NamelistWork namelist;
     uintptr_t words[kFamilyWords];
 };
 static_assert(sizeof(FamilyWork) == kFamilyWords * sizeof(uintptr_t), "a family struct outgrew its words");

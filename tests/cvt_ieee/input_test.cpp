@@ -3,9 +3,11 @@
 // entries fold into 1.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,8 +169,9 @@ TEST(IeeeInput, SingleRangeLimits) {
         {"7.006492321624085E-46", 0x00000000, 0},
         {"1.1754943E-38", 0x00800000, 0},
         {"0.1", 0x3DCCCCCD, 0},
-        {"16777217", 0x4B800001, 0},             // a tie: half up
+        {"16777217", 0x4B800000, 0},             // ties go to the even neighbour
         {"16777219", 0x4B800002, 0},
+        {"34567890", 0x4C03DDB4, 0},             // 34567888, not 34567892
         {"1E39", 0x7F800000, 1},
     };
     for (const S &c : cases) {
@@ -180,7 +183,8 @@ TEST(IeeeInput, SingleRangeLimits) {
 }
 
 // Significant digits past the 27th are dropped, not rounded: the value is
-// truncated to 27 digits before it is converted.
+// truncated to 27 digits before it is converted, a nonzero dropped digit
+// only placing it above those 27 (never on a tie they would make).
 TEST(IeeeInput, TwentySevenDigitRule) {
     // Just above the midpoint between 1 and the next double (1 + 2^-53 has
     // 54 significant digits): 27 digits leave it below the midpoint.
@@ -196,12 +200,13 @@ TEST(IeeeInput, TwentySevenDigitRule) {
         {"0.000000000000000000000000000001234567890123456789012345678", 0, 0, 0,
          1.23456789012345678901234567e-30, 0},
     });
-    // Exact ties: one floating operation (up to 16 digits, small exponents)
-    // rounds to even; the multi-word path rounds half up.
+    // A dropped nonzero digit puts the value above an exact tie of the
+    // kept digits; dropped zeros leave the tie, which goes to even.
     run({
-        {"9007199254740993", 0, 0, 0, 9007199254740994.0, 0},
-        {"5e22", 0, 0, 0, 4.9999999999999996e22, 0},
-        {"5.0000000000000000e22", 0, 0, 0, 5.0000000000000004e22, 0},
+        {"9007199254740993", 0, 0, 0, 9007199254740992.0, 0},
+        {"9007199254740993.000000000000000000000000", 0, 0, 0, 9007199254740992.0, 0},
+        {"9007199254740993000000000001E-12", 0, 0, 0, 9007199254740994.0, 0},
+        {"9007199254740993.000000000000000000001", 0, 0, 0, 9007199254740994.0, 0},
     });
 }
 
@@ -260,9 +265,9 @@ TEST(IeeeInput, ShortScanPaths) {
         {"1.0000000000000000E+07", 0, 0, 0, 1e7, 0},
         {"1.6500000000000000E-04", 0, 0, 0, 1.65e-4, 0},
         {"1.0000000000000000E+22", 0, 0, 0, 1e22, 0},
-        {"1.0000000000000000E+23", 0, 0, 0, 100000000000000008388608.0, 0},  // a tie: half up
+        {"1.0000000000000000E+23", 0, 0, 0, 99999999999999991611392.0, 0},  // a tie: to even
         {"1000000000000000000", 0, 0, 0, 1e18, 0},
-        // A tie stays a tie without its zero: still rounded half up.
+        // A tie stays a tie without its zero: still rounded to even.
         {"18014398509481990", 0, 0, 0, 18014398509481992.0, 0},
         {"1.8014398509481990E+16", 0, 0, 0, 18014398509481992.0, 0},
         // Past 19 digits the digits wrap in 64 bits, to zero here: the full scan reads them.
@@ -317,12 +322,13 @@ TEST(IeeeInput, FieldsAtEveryOffsetAndWidth) {
 
 // Values with a fraction that lie on a rounding boundary or just beside it
 // (exactly representable values, ties, neighbours of ties) are decided
-// exactly; a tie rounds half up.
+// exactly; a tie goes to the even neighbour.
 TEST(IeeeInput, FractionsOnAndBesideRoundingBoundaries) {
     run({
-        {"9007199254740993.0", 0, 0, 0, 9007199254740994.0, 0},
+        {"9007199254740993.0", 0, 0, 0, 9007199254740992.0, 0},
         {"9007199254740995.00", 0, 0, 0, 9007199254740996.0, 0},
-        {"4503599627370496.5", 0, 0, 0, 4503599627370497.0, 0},
+        {"4503599627370496.5", 0, 0, 0, 4503599627370496.0, 0},
+        {"4503599627370497.5", 0, 0, 0, 4503599627370498.0, 0},
         {"4503599627370496.499", 0, 0, 0, 4503599627370496.0, 0},
         {"4503599627370496.501", 0, 0, 0, 4503599627370497.0, 0},
         {"-1.0000000000000000E+07", 0, 0, 0, -1e7, 0},
@@ -444,6 +450,152 @@ TEST(IeeeInput, DigitRunsEndAtTheFirstByteThatIsNotADigit) {
                     << run << " then byte " << int(t);
             }
         }
+    }
+}
+
+// std::from_chars of the text; outside the range, where it stores nothing,
+// the infinity (result 1) or the zero (result 0) of strtod.
+template <typename T>
+T oracle_value(const std::string &text, uint32_t &result) {
+    T value = 0;
+    result = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+        value = static_cast<T>(std::strtod(text.c_str(), nullptr));
+        result = std::isinf(value) ? 1 : 0;
+    }
+    return value;
+}
+
+// Both precisions read `text` (with k and d) as std::from_chars reads
+// `oracle`: the value nearest to the digits, a tie to the even neighbour.
+void expect_nearest(const std::string &text, const std::string &oracle, int32_t k = 0, int32_t d = 0) {
+    uint32_t result_t, result_s;
+    const double want_t = oracle_value<double>(oracle, result_t);
+    const float want_s = oracle_value<float>(oracle, result_s);
+    double got_t = 99;
+    float got_s = 99;
+    const auto n = static_cast<int32_t>(text.size());
+    EXPECT_EQ(cvt_text_to_ieee_t(text.data(), n, k, d, 0, &got_t), result_t) << text;
+    EXPECT_EQ(cvt_text_to_ieee_s(text.data(), n, k, d, 0, &got_s), result_s) << text;
+    EXPECT_EQ(bits(got_t), bits(want_t)) << "'" << text << "' k=" << k << " d=" << d << " gave " << got_t;
+    EXPECT_EQ(bits(got_s), bits(want_s)) << "'" << text << "' k=" << k << " d=" << d << " gave " << got_s;
+}
+
+// One number spelled in different ways reads as one value on every path:
+// one floating operation, trailing zeros dropped, the 64-bit product, and
+// the multi-word conversion of the full scan.
+TEST(IeeeInput, SpellingsOfOneNumberReadAsOne) {
+    struct Spelling {
+        const char *text;
+        int32_t k, d;
+    };
+    struct Group {
+        const char *oracle;
+        std::vector<Spelling> spellings;
+    };
+    const Group groups[] = {
+        {"5e22",  // a tie in double: 5^23 has 54 bits
+         {{"5e22", 0, 0}, {"5.0000000000000000e22", 0, 0}, {"50000000000000000000000", 0, 0},
+          {"0.5E23", 0, 0}, {"5000000000000000000000000000000000000000E-17", 0, 0}, {"5", -22, 0},
+          {"5 000000000000000000000", 0, 0}}},  // a blank is a zero digit: the full scan
+        {"34567890",  // a tie in single
+         {{"34567890", 0, 0}, {"3.456789E7", 0, 0}, {"34567890.000000000000000000000000", 0, 0},
+          {"0.0000000034567890E16", 0, 0}, {"3456789", -1, 0}, {"3456789000", 0, 2}, {"3456789 ", 0, 0}}},
+        {"1e23", {{"1e23", 0, 0}, {"1.0000000000000000E+23", 0, 0}, {"100000000000000000000000", 0, 0}}},
+        {"16777217", {{"16777217", 0, 0}, {"1.6777217E7", 0, 0}, {"16777217.0000000000000000000", 0, 0}}},
+        {"9007199254740993", {{"9007199254740993", 0, 0}, {"9.007199254740993e15", 0, 0}, {"9007199254740993 ", 0, 1}}},
+        {"4503599627370496.5", {{"4503599627370496.5", 0, 0}, {"45035996273704965E-1", 0, 0}, {"45035996273704965", 0, 1}}},
+        // 1 + 2^-24 and 1 + 3 x 2^-24, ties in single with 25 digits.
+        {"1.000000059604644775390625",
+         {{"1.000000059604644775390625", 0, 0}, {"1.00000005960464477539062500", 0, 0},
+          {"1000000059604644775390625E-24", 0, 0}}},
+        {"1.000000178813934326171875",
+         {{"1.000000178813934326171875", 0, 0}, {"0.01000000178813934326171875E+2", 0, 0}}},
+        // Just above a single tie whose double is the tie itself: rounding
+        // the double again would go to even, the value lies above.
+        {"1.00000005960464478", {{"1.00000005960464478", 0, 0}, {"100000005960464478E-17", 0, 0}}},
+        // Ties at the bottom of single's normal range and in double's.
+        {"1.5", {{"1.5", 0, 0}, {"15", 0, 1}, {"1.50000000000000000000000000", 0, 0}}},
+    };
+    for (const Group &g : groups)
+        for (const Spelling &sp : g.spellings) expect_nearest(sp.text, g.oracle, sp.k, sp.d);
+    // Digits past the 27th: zeros leave a tie, anything else lies above it.
+    expect_nearest("1.0000000596046447753906250000", "1.000000059604644775390625");
+    expect_nearest("1.0000000596046447753906250001", "1.0000000596046447753906250001");
+    expect_nearest("34567890.0000000000000000000000000001", "34567890.0000000000000000000000000001");
+}
+
+// The decimal text of x exactly (x an exact tie: a few bits more than the
+// target precision, held exactly by T), with `fraction` digits after the point.
+template <typename T>
+std::string exact_text(T x, int fraction) {
+    char buf[128];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, fraction);
+    return std::string(buf, r.ptr);
+}
+
+// Random decimal strings of up to 27 significant digits written in up to
+// 40 (leading and trailing zeros, a point anywhere, an exponent; not zero,
+// which reads as +0.0 whatever its sign), and exact
+// ties of both precisions, read exactly as std::from_chars reads them.
+TEST(IeeeInput, RandomDecimalStringsReadAsFromChars) {
+    std::mt19937_64 rng(2024);
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits(rng() % 4, '0');
+        const int significant = 1 + static_cast<int>(rng() % 27);
+        for (int j = 0; j < significant; ++j) digits += static_cast<char>(j == 0 ? '1' + rng() % 9 : '0' + rng() % 10);
+        digits.append(rng() % (41 - digits.size()), '0');
+        const size_t point = rng() % (digits.size() + 1);
+        std::string text = (rng() & 1 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+        text += "e" + std::to_string(static_cast<int>(rng() % 90) - 45);
+        expect_nearest(text, text);
+    }
+    for (int i = 0; i < 4000; ++i) {
+        // (2m + 1) x 2^j: halfway between two doubles (m of 53 bits) or two singles (24).
+        const uint64_t m_t = (1ULL << 52) | (rng() & ((1ULL << 52) - 1));
+        const int j_t = static_cast<int>(rng() % 50) - 15;  // at most 27 digits
+        const std::string tie_t = exact_text(std::ldexp(static_cast<long double>(2 * m_t + 1), j_t), j_t < 0 ? -j_t : 0);
+        const uint64_t m_s = (1ULL << 23) | (rng() & ((1ULL << 23) - 1));
+        const int j_s = static_cast<int>(rng() % 60) - 25;
+        const std::string tie_s = exact_text(std::ldexp(static_cast<double>(2 * m_s + 1), j_s), j_s < 0 ? -j_s : 0);
+        for (const std::string &tie : {tie_t, tie_s}) {
+            expect_nearest(tie, tie);
+            expect_nearest(tie + (tie.find('.') == std::string::npos ? ".000" : "000"), tie);
+        }
+    }
+}
+
+// A scale factor of -2^31 has no 32-bit negation: it scales by 10^(2^31),
+// an overflow, on the short scan and the full one, in both precisions; the
+// largest positive k and d scale the value away to zero.
+TEST(IeeeInput, ScaleFactorsThatCannotBeNegated) {
+    const int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct S {
+        const char *text;
+        int32_t k, d;
+        uint32_t flags;
+        double value;
+        uint32_t result;
+    };
+    const S cases[] = {
+        {"1", kMin, 0, 0, kInf, 1},
+        {"-1.5", kMin, 0, 0, -kInf, 1},
+        {"1 ", kMin, 0, 0, kInf, 1},           // the full scan
+        {"1e5", kMin, 0, CVT_IEEE_IN_SCALE_WITH_EXP, kInf, 1},
+        {"1e5", kMin, 0, 0, 1e5, 0},           // an exponent overrides k
+        {"1", 0, kMin, 0, kInf, 1},
+        {"1", kMin, kMin, 0, kInf, 1},
+        {"1", kMax, kMax, 0, 0.0, 0},
+        {"0", kMin, 0, 0, 0.0, 0},
+    };
+    for (const S &c : cases) {
+        const auto n = static_cast<int32_t>(std::strlen(c.text));
+        double t = 99;
+        float s = 99;
+        EXPECT_EQ(cvt_text_to_ieee_t(c.text, n, c.k, c.d, c.flags, &t), c.result) << c.text << " k=" << c.k;
+        EXPECT_EQ(cvt_text_to_ieee_s(c.text, n, c.k, c.d, c.flags, &s), c.result) << c.text << " k=" << c.k;
+        EXPECT_EQ(bits(t), bits(c.value)) << c.text << " k=" << c.k;
+        EXPECT_EQ(bits(s), bits(static_cast<float>(c.value))) << c.text << " k=" << c.k;
     }
 }
 

@@ -20,7 +20,7 @@ TEST(EditPlacement, PositionAndHighWaterMarkFollowTheField) {
         {"I2", i4(100), kOverflow, 2},  // the asterisks are placed; the walk goes on
         {"F5.1", i4(1), kMismatch, 0},  // nothing placed
         {"Q", i4(1), kOk, 0},
-        {"I0", i4(1), kOk, 0},
+        {"I0", i4(1), kOk, 0},          // the editor writes nothing for w = 0; statements choose the width
     };
     for (const Row &r : rows) {
         Edited e = edit(r.format, r.item);

@@ -130,15 +130,9 @@ TEST(ListRoundTrip, RealsWrittenByListDirectedWrite) {
         ASSERT_EQ(r2, 0) << ftext;
         const double dref = denoted<double>(dtext);
         ASSERT_EQ(std::memcmp(&dback, &dref, sizeof d), 0) << dtext;
-        // The real reader rounds an exact tie away from zero, where
-        // from_chars rounds it to even: a printed single such as
-        // 0.4208400E+10 lies exactly halfway between two singles.
-        float fref = denoted<float>(ftext);
-        const double exact = denoted<double>(ftext);
-        uint64_t exact_bits;
-        std::memcpy(&exact_bits, &exact, sizeof exact);
-        if ((exact_bits & 0x1FFFFFFFu) == 0x10000000u && std::fabs(static_cast<double>(fref)) < std::fabs(exact))
-            fref = std::nextafter(fref, fref < 0 ? -HUGE_VALF : HUGE_VALF);
+        // A printed single such as 0.4208400E+10 may lie exactly halfway
+        // between two singles: it reads as the even one, as from_chars does.
+        const float fref = denoted<float>(ftext);
         ASSERT_EQ(std::memcmp(&fback, &fref, sizeof f), 0) << ftext;
         ++checked;
     }
