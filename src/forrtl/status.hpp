@@ -34,6 +34,7 @@ namespace rtl {
 // Informational (severity 1).
 inline constexpr status_t kStatusDispositionModified = info(5);  // "requested disposition modified, ..."
 inline constexpr status_t kStatusFormatSyntaxNear = info(58);    // "format syntax error at or near %.*s"
+inline constexpr status_t kStatusFloatConversionFailed = info(95);  // "floating point conversion failed"
 
 // Errors (severity 2).
 inline constexpr status_t kStatusOutputConversion = error_status(63);  // "output conversion error"
@@ -62,6 +63,7 @@ inline constexpr status_t kStatusMixedAccessModes = severe(31);     // "mixed fi
 inline constexpr status_t kStatusInvalidUnitNumber = severe(32);    // "invalid logical unit number"
 inline constexpr status_t kStatusEndfileError = severe(33);         // "ENDFILE error"
 inline constexpr status_t kStatusUnitAlreadyOpen = severe(34);      // "unit already open"
+inline constexpr status_t kStatusSegmentedRecordFormat = severe(35);  // "segmented record format error"
 inline constexpr status_t kStatusNonexistentRecord = severe(36);    // "attempt to access non-existent record"
 inline constexpr status_t kStatusInconsistentRecordLength = severe(37);  // "inconsistent record length"
 inline constexpr status_t kStatusWriteError = severe(38);           // "error during write"
@@ -119,8 +121,10 @@ inline constexpr status_t kStatusAlreadyOpenMismatch = severe(560);  // "file al
 inline constexpr status_t kStatusIofocusIllegal = severe(562);       // "IOFOCUS illegal with non-window unit"
 inline constexpr status_t kStatusTitleIllegal = severe(564);         // "TITLE illegal with non-window unit"
 inline constexpr status_t kStatusEofIllegalOnTerminal = severe(587);  // "EOF illegal on terminal device"
+inline constexpr status_t kStatusIllegalUnformattedStructure = severe(605);  // "illegal structure for unformatted file"
 inline constexpr status_t kStatusUnknownUnitNumber = severe(606);    // "unknown unit number"
 inline constexpr status_t kStatusEndOfFileEncountered = severe(613);  // "end of file encountered"
+inline constexpr status_t kStatusTooManyBytesRead = severe(620);  // "too many bytes read from unformatted record"
 inline constexpr status_t kStatusEndOfRecordEncountered = severe(758);  // "End of record encountered"
 
 // Compatibility-mode numbers of OPEN, each beside the general status it
