@@ -137,8 +137,6 @@ void exit_process(uint32_t code) {
 
 void abort_process() { abort(); }
 
-void raise_debug_exception(uint32_t) { raise(SIGTRAP); }
-
 uint32_t current_process_id() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace tvkrmd::platform
