@@ -33,6 +33,14 @@ void float_divide() {
 
 void into_trap() { __asm__ volatile("int $4"); }  // what INTO does after an overflowing add
 
+// Recurses until the stack runs out (the condition never holds).
+int recurse(int depth) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    if (depth < 0) return 0;
+    return recurse(depth + 1) + pad[0];
+}
+
 struct FaultCase {
     const char *name;
     void (*fault)();
@@ -47,6 +55,7 @@ TEST(Faults, ReportCloseEveryUnitAndExitWithTheStatus) {
         {"integer divide by zero", integer_divide,
          "forrtl: severe (164): Program Exception - integer divide by zero\r\n", 164},
         {"floating divide by zero", float_divide, "forrtl: error (73): floating divide by zero\r\n", 73},
+        {"stack overflow", [] { recurse(0); }, "forrtl: severe (170): Program Exception - stack overflow\r\n", 170},
         {"integer overflow trap", into_trap, "forrtl: severe (165): Program Exception - integer overflow\r\n", 165},
         {"software trap -20", [] { for_raise_gentrap(-20); },
          "forrtl: severe (155): array index out of bounds for index 2\r\n", 155},
@@ -92,6 +101,29 @@ TEST(Faults, AProgramsOwnSigfpeHandlerReceivesTheTrap) {
     EXPECT_EQ(r.err, "program's handler\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.exit_code, 9);
+}
+
+// A trap inside a mathematics operation resumes with the masked result; the
+// trap stays armed, so the same division outside the operation is reported.
+TEST(Faults, ATrapInsideAMathOperationResumesAndTheNextOneStillTraps) {
+    auto r = run_in_child(
+        [] {
+            const uint32_t mode = TVKRMD_FPE_TRAP_ZERODIVIDE;
+            for_set_fpe_(&mode);
+            volatile double a = 1.0, b = 0.0, q;
+            {
+                math::OperationScope scope(math::kOpCdiv);
+                q = a / b;
+                __asm__ volatile("" ::: "memory");  // the division stays inside the operation
+            }
+            std::printf("%g\n", double(q));
+            std::fflush(stdout);
+            q = a / b;
+        },
+        clean_env());
+    EXPECT_EQ(r.out, "inf\n");
+    EXPECT_EQ(r.err, "forrtl: error (73): floating divide by zero\r\n");
+    EXPECT_EQ(r.exit_code, 73);
 }
 
 TEST(Faults, IgnoreExceptionsLeavesTheFaultToThePlatform) {
