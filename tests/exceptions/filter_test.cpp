@@ -4,7 +4,9 @@
 // underflow rule with its FSCALE case.
 #include <gtest/gtest.h>
 #include <signal.h>
+#if defined(__linux__)
 #include <ucontext.h>
+#endif
 
 #include "exceptions_support.hpp"
 #include "math/math_record.hpp"
@@ -143,6 +145,7 @@ TEST(ExceptionFilter, AMathematicsOperationResumesOnlyFloatingPointExceptions) {
     EXPECT_EQ(r.exit_code, 157);
 }
 
+#if defined(__linux__)
 // An x87 context stopped by an FSCALE underflow: the unit saved the opcode
 // D9 FD, the flags and a result on the stack.
 struct FscaleContext {
@@ -212,6 +215,8 @@ TEST(UnderflowRule, AbsorbedWithoutCountingAndWithACompiledFrame) {
     EXPECT_EQ(r.out, "verdict -1\ncleared 16 at 64, kept 80\nverdict 0\ncount 0\n");
     EXPECT_EQ(r.err, "");
 }
+
+#endif  // the processor context of this host
 
 TEST(ExceptionFilter, NoRecordIsNoDecision) {
     EXPECT_EQ(for__nt_signal_handler(nullptr, nullptr), 0);
