@@ -298,7 +298,9 @@ int64_t count_equal(ElementWalk *walk, const char *element, int32_t size) {
 status_t put_values(Writer &w, const IoItem &item) {
     const int32_t type = edit_type_code(item.type_code);
     const Field &f = nml::field_of(type, w.wide);
-    if (f.code == 0) return kStatusWriteError;
+    // A type list-directed output refuses or has no field for is refused
+    // here alike, as a write error.
+    if (f.place == list_fields::Place::NoEntry || f.place == list_fields::Place::Rejected) return kStatusWriteError;
     const bool character = type == kTypeCharacter;
     const bool complex = is_complex_type(type);
     FmtState fs;

@@ -14,6 +14,7 @@
 #include "forrtl/data_types.hpp"
 #include "forrtl/desc_item.hpp"
 #include "forrtl/fmt_compiled.hpp"
+#include "forrtl/list_fields.hpp"
 #include "forrtl/status.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
@@ -96,57 +97,9 @@ inline int64_t element_count(const IoItem &item) { return item.count; }
 
 // ---------------------------------------------------------------- fields
 
-// The field of a type: the list-directed field table (normal or wide).
-struct Field {
-    uint8_t code;  // fc:: edit code; 0: the type has no namelist field
-    uint8_t w, d, e;
-};
-
-struct FieldTable {
-    Field normal[kTypeCodeCount];
-    Field wide[kTypeCodeCount];
-};
-
-constexpr FieldTable make_field_table() {
-    FieldTable t{};
-    auto both = [&](int code, Field normal, Field wide) {
-        t.normal[code] = normal;
-        t.wide[code] = wide;
-    };
-    auto same = [&](int code, Field f) { both(code, f, f); };
-    auto integer = [](uint8_t w) { return Field{fc::kIw, w, 1, 0}; };
-    auto real = [](uint8_t w, uint8_t d, uint8_t e) { return Field{fc::kGwdEe, w, d, e}; };
-    both(kTypeInt1, integer(5), integer(12));
-    both(kTypeUInt1, integer(5), integer(12));
-    both(kTypeInt2, integer(7), integer(12));
-    both(kTypeUInt2, integer(7), integer(12));
-    same(kTypeInt4, integer(12));
-    same(kTypeUInt4, integer(12));
-    same(kTypeInt8, integer(22));
-    same(kTypeUInt8, integer(22));
-    for (int code = kTypeLogical4Alt; code <= kTypeLogical8; ++code) same(code, Field{fc::kLw, 2, 1, 0});
-    same(kTypeZepF, real(15, 7, 2));
-    both(kTypeReal4, real(15, 7, 2), real(16, 6, 2));
-    same(kTypeZepD, real(24, 16, 2));
-    same(kTypeZepG, real(24, 15, 3));
-    both(kTypeReal8, real(24, 15, 3), real(25, 15, 3));
-    same(kTypeReal16, real(43, 33, 4));
-    same(kTypeComplex8, real(14, 7, 2));
-    same(kTypeComplexZepF, real(14, 7, 2));
-    both(kTypeComplex8Alt, real(14, 7, 2), real(16, 6, 2));
-    both(kTypeComplex16, real(23, 15, 3), real(25, 15, 3));
-    same(kTypeComplexZepD, real(23, 16, 2));
-    same(kTypeComplexZepG, real(23, 15, 3));
-    same(kTypeComplex16Alt, real(23, 16, 3));
-    same(kTypeCharacter, Field{fc::kAw, 0, 1, 0});
-    return t;
-}
-
-inline constexpr FieldTable kFields = make_field_table();
-
-inline const Field &field_of(int32_t type, bool wide) {
-    return (wide ? kFields.wide : kFields.normal)[type_code_valid(type) ? type : 0];
-}
+// The field of each type is the list-directed one (list_fields.hpp).
+using list_fields::Field;
+using list_fields::field_of;
 
 // ---------------------------------------------------------------- names
 

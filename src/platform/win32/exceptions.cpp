@@ -1,7 +1,8 @@
 // Hardware exceptions and console events. Structured exceptions that no
 // frame of the program handles reach the process's unhandled-exception
-// filter, which hands their records to the library's filter; console
-// events come from the console control handler list.
+// filter, which hands their records to the library's filter; a vectored
+// handler takes the single-step exception that ends the step over a resumed
+// SSE trap. Console events come from the console control handler list.
 #include <signal.h>
 
 #include <cstddef>
@@ -56,43 +57,114 @@ DWORD sse_code(const CONTEXT *context) {
     return kExceptionFltInexact;
 }
 
-// Resuming after a floating-point trap: the flags that caused it are
-// cleared in the interrupted context and, for an SSE trap, the raised
-// exceptions are masked there, so that the re-executed instruction delivers
-// the masked result instead of trapping again.
-void quiet_fp_context(CONTEXT *context) {
+constexpr DWORD kTraceFlag = 0x100;  // EFlags.TF: trap after the next instruction
+constexpr uint32_t kSseFlagBits = 0x3F, kSseMaskShift = 7;
+constexpr size_t kFxStatusOffset = 2, kFxSt0Offset = 32;  // in the FXSAVE image
+
+bool is_sse_code(DWORD code) { return code == kFloatMultipleFaults || code == kFloatMultipleTraps; }
+
+bool has_extended(const CONTEXT *context) {
+    return context != nullptr && (context->ContextFlags & CONTEXT_EXTENDED_REGISTERS) == CONTEXT_EXTENDED_REGISTERS;
+}
+
+// The exception whose context the library's filter is looking at on this
+// thread, so that the context queries know what kind of trap it describes.
+struct CurrentException {
+    const CONTEXT *context;
+    DWORD code;
+};
+thread_local CurrentException t_current = {nullptr, 0};
+
+// An SSE trap being stepped over on this thread: the exceptions masked for
+// the one instruction, to be unmasked again by the single-step exception
+// after it, and whether the trace flag was set before (a debugger stepping).
+struct SteppedTrap {
+    uint32_t masked;
+    bool trace_was_set;
+    bool active;
+};
+thread_local SteppedTrap t_stepped = {0, false, false};
+
+// Set by raise_debug_exception: the breakpoint it raises is for a debugger
+// or a handler of the program's, not for the library's filter.
+volatile LONG g_debug_exception_sent = 0;
+
+// An x87 trap is taken at the next x87 instruction, after the faulting one
+// has completed: clearing the unit's flags (in both saved images) lets the
+// program go on with the control word, and so the trap, unchanged.
+void clear_x87_flags(CONTEXT *context) {
     context->FloatSave.StatusWord &= ~0x80BFu;  // flags, summary and busy bits
-    if (uint32_t *mxcsr = mxcsr_of(context)) {
-        uint32_t raised = *mxcsr & 0x3F;
-        *mxcsr = (*mxcsr & ~0x3Fu) | (raised << 7);
+    if (has_extended(context)) {
+        auto *status = reinterpret_cast<uint16_t *>(context->ExtendedRegisters + kFxStatusOffset);
+        *status = static_cast<uint16_t>(*status & ~0x80BFu);
     }
+}
+
+// An SSE trap is taken before its instruction completes: it runs again with
+// the exceptions it raised masked, so that it delivers the masked result,
+// and the trace flag stops the processor right after it to unmask them.
+void step_over_sse_trap(CONTEXT *context) {
+    uint32_t *mxcsr = mxcsr_of(context);
+    if (mxcsr == nullptr) return;
+    uint32_t unmasked = ~(*mxcsr >> kSseMaskShift) & kSseFlagBits;
+    uint32_t raised = *mxcsr & kSseFlagBits & unmasked;
+    if (raised == 0) raised = unmasked;  // no flag says which: hold them all for the step
+    *mxcsr = (*mxcsr & ~raised) | (raised << kSseMaskShift);
+    if (!t_stepped.active) t_stepped.trace_was_set = (context->EFlags & kTraceFlag) != 0;
+    t_stepped.masked |= raised;
+    t_stepped.active = true;
+    context->EFlags |= kTraceFlag;
+}
+
+LONG WINAPI on_vectored(EXCEPTION_POINTERS *pointers) {
+    if (pointers->ExceptionRecord->ExceptionCode != EXCEPTION_SINGLE_STEP || !t_stepped.active)
+        return EXCEPTION_CONTINUE_SEARCH;
+    CONTEXT *context = pointers->ContextRecord;
+    if (uint32_t *mxcsr = mxcsr_of(context)) *mxcsr &= ~(t_stepped.masked << kSseMaskShift);
+    if (!t_stepped.trace_was_set) context->EFlags &= ~kTraceFlag;
+    t_stepped = SteppedTrap{0, false, false};
+    return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
     EXCEPTION_RECORD *os_record = pointers->ExceptionRecord;
     CONTEXT *context = pointers->ContextRecord;
+    const DWORD os_code = os_record->ExceptionCode;
+    // The breakpoint of raise_debug_exception ends the process as the
+    // system would, without the filter.
+    if (os_code == EXCEPTION_BREAKPOINT && InterlockedExchange(&g_debug_exception_sent, 0) != 0)
+        return EXCEPTION_EXECUTE_HANDLER;
     ExceptionRecord record;
     memcpy(&record, os_record, sizeof record);
     // The parameter of a "multiple traps" record belongs to that record:
     // the exception it is translated to has none, as the x87 traps have.
-    if (record.code == kFloatMultipleFaults || record.code == kFloatMultipleTraps) {
+    if (is_sse_code(os_code)) {
         record.code = sse_code(context);
         record.parameter_count = 0;
         record.parameters[0] = 0;
     }
     ExceptionFilter filter = g_filter;
+    CurrentException saved = t_current;
+    t_current = CurrentException{context, os_code};
     int32_t verdict = filter != nullptr ? filter(&record, context) : kExceptionContinueSearch;
+    t_current = saved;
     if (verdict == kExceptionContinueExecution) {
-        if (is_float_code(os_record->ExceptionCode)) {
-            quiet_fp_context(context);
+        if (is_sse_code(os_code)) {
+            step_over_sse_trap(context);
             return EXCEPTION_CONTINUE_EXECUTION;
         }
-        // A breakpoint resumes after its instruction; any other fault would
-        // only happen again.
-        if (os_record->ExceptionCode == EXCEPTION_BREAKPOINT) {
+        if (is_float_code(os_code)) {
+            clear_x87_flags(context);
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+        // A breakpoint resumes after its instruction, and an INTO trap is
+        // past its instruction already; any other fault would only happen
+        // again.
+        if (os_code == EXCEPTION_BREAKPOINT) {
             if (*reinterpret_cast<const unsigned char *>(context->Eip) == 0xCC) ++context->Eip;
             return EXCEPTION_CONTINUE_EXECUTION;
         }
+        if (os_code == EXCEPTION_INT_OVERFLOW) return EXCEPTION_CONTINUE_EXECUTION;
     }
     // Not handled: the process ends with the exception code as its exit
     // code, without the system's crash report.
@@ -101,7 +173,7 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
 
 BOOL WINAPI on_console(DWORD event) {
     ConsoleHandler handler = g_console;
-    if (event > kConsoleClose || handler == nullptr) return FALSE;
+    if ((event > kConsoleClose && event != kConsoleShutdown) || handler == nullptr) return FALSE;
     return handler(event) ? TRUE : FALSE;
 }
 
@@ -118,6 +190,8 @@ uint32_t set_error_mode(uint32_t mode) { return SetErrorMode(mode); }
 void install_exception_filter(ExceptionFilter filter) {
     g_filter = filter;
     reserve_stack_for_filter();
+    static volatile LONG vectored = 0;
+    if (InterlockedExchange(&vectored, 1) == 0) AddVectoredExceptionHandler(1, on_vectored);
     SetUnhandledExceptionFilter(on_unhandled);
 }
 
@@ -176,15 +250,66 @@ void raise_exception(uint32_t code, uint32_t flags, uint32_t parameter_count, co
 namespace tvkrmd::platform {
 
 void raise_debug_exception(uint32_t) {
-    // An attached debugger, or a filter, gets the breakpoint; without either
-    // the process ends with its code, as the system would end it, but
-    // without starting the system's crash reporter.
-    if (IsDebuggerPresent() || g_filter != nullptr) {
+    // An attached debugger, or a handler of the program's, gets the
+    // breakpoint; without either the process ends with its code, as the
+    // system would end it, but without starting the system's crash reporter
+    // (the library's filter does not see it).
+    if (IsDebuggerPresent()) {
         RaiseException(EXCEPTION_BREAKPOINT, 0, 0, nullptr);
+        return;
+    }
+    if (g_filter != nullptr) {
+        InterlockedExchange(&g_debug_exception_sent, 1);
+        RaiseException(EXCEPTION_BREAKPOINT, 0, 0, nullptr);
+        InterlockedExchange(&g_debug_exception_sent, 0);
         return;
     }
     stderr_flush();
     TerminateProcess(GetCurrentProcess(), EXCEPTION_BREAKPOINT);
+}
+
+bool fp_context_error_opcode(const void *context, uint8_t opcode[2]) {
+    const auto *c = static_cast<const CONTEXT *>(context);
+    if (c == nullptr) return false;
+    // Only the context of an x87 trap the filter is looking at has one.
+    if (c != t_current.context || !is_float_code(t_current.code) || is_sse_code(t_current.code)) return false;
+    // The unit keeps the last opcode that raised an unmasked exception as
+    // the low 11 bits of the high half of its error selector; the first
+    // byte is always D8..DF.
+    uint32_t fop = (c->FloatSave.ErrorSelector >> 16) & 0x7FF;
+    if (fop != 0) {
+        opcode[0] = static_cast<uint8_t>(0xD8 | ((fop >> 8) & 7));
+        opcode[1] = static_cast<uint8_t>(fop & 0xFF);
+        return true;
+    }
+    // Not saved there: the instruction at the error offset, after its
+    // prefixes.
+    const auto *code = reinterpret_cast<const uint8_t *>(static_cast<uintptr_t>(c->FloatSave.ErrorOffset));
+    if (code == nullptr || IsBadReadPtr(code, 8)) return false;
+    for (int i = 0; i < 6; ++i, ++code) {
+        const uint8_t b = *code;
+        if (b == 0x9B || b == 0x66 || b == 0x67 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x26 || b == 0x64 ||
+            b == 0x65 || b == 0xF2 || b == 0xF3)
+            continue;
+        if ((b & 0xF8) != 0xD8) return false;
+        opcode[0] = b;
+        opcode[1] = code[1];
+        return true;
+    }
+    return false;
+}
+
+void fp_context_zero_top(void *context) {
+    auto *c = static_cast<CONTEXT *>(context);
+    if (c == nullptr) return;
+    // The save areas hold the registers from the top of the stack.
+    memset(c->FloatSave.RegisterArea, 0, 10);
+    c->FloatSave.StatusWord &= ~0x30u;  // underflow and precision
+    if (has_extended(c)) {
+        memset(c->ExtendedRegisters + kFxSt0Offset, 0, 10);
+        auto *status = reinterpret_cast<uint16_t *>(c->ExtendedRegisters + kFxStatusOffset);
+        *status = static_cast<uint16_t>(*status & ~0x30u);
+    }
 }
 
 }  // namespace tvkrmd::platform

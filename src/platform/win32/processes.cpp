@@ -167,11 +167,15 @@ bool run_shell_command(const char *command, uint32_t *exit_code) {
 uint32_t exit_code_of_status(uint32_t status) { return status; }
 
 void exit_process(uint32_t code) {
+    restore_console_mode();
     fflush(nullptr);
     exit(static_cast<int>(code));  // the whole 32-bit value is the exit code
 }
 
-void abort_process() { abort(); }
+void abort_process() {
+    restore_console_mode();
+    abort();
+}
 
 uint32_t current_process_id() { return GetCurrentProcessId(); }
 

@@ -32,6 +32,10 @@ bool fail_with(uint32_t code);
 int64_t unix_seconds(const FILETIME &time);
 FILETIME file_time(int64_t unix_seconds);
 
+// Puts back the console's input mode when a key read has switched it (the
+// process is ending during the read).
+void restore_console_mode();
+
 // True for a name with a drive or a root ("C:\x", "\x", "/x", "\\server\x").
 bool is_absolute_path(const char *path);
 
