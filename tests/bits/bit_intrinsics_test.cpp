@@ -17,6 +17,7 @@ namespace {
 
 using tvkrmd::test::ChildOptions;
 using tvkrmd::test::run_in_child;
+using tvkrmd::test::severe_exit_code;
 
 // A word as its bits, bit 0 first.
 using BitVector = std::array<int, 32>;
@@ -284,7 +285,7 @@ TEST(BitIntrinsics, IshftcArgumentErrorsAreSevere) {
     for (auto &c : cases) {
         auto r = run_in_child([&] { ishftc(&c.value, &c.shift, &c.size, &c.bits); }, o);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.exit_code, c.number & 0xFF);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.number));
     }
 }
 

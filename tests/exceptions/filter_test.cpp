@@ -25,7 +25,7 @@ struct FilterCase {
 void expect_case(const FilterCase &c, const ChildResult &r) {
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code)) << c.name;
 }
 
 TEST(ExceptionFilter, EachCodeClassReportsItsStatus) {
@@ -88,7 +88,7 @@ TEST(ExceptionFilter, SoftwareTrapCodes) {
         auto r = run_in_child([&] { filter_record(0xC00000AAu, nullptr, nullptr, &parameter); }, clean_env());
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
     }
 }
 
@@ -103,7 +103,7 @@ TEST(ExceptionFilter, StepsAsideForTheSwitchAndForTheProgramsHandlers) {
         EXPECT_EQ(r.err, "") << value;
     }
     auto off = run_in_child([] { filter_record(0xC0000005u); }, env_with("FOR_IGNORE_EXCEPTIONS", "0"));
-    EXPECT_EQ(off.exit_code, 157);
+    EXPECT_EQ(off.exit_code, severe_exit_code(157));
 
     auto own_fpe = run_in_child(
         [] {
@@ -126,7 +126,7 @@ TEST(ExceptionFilter, StepsAsideForTheSwitchAndForTheProgramsHandlers) {
         },
         clean_env());
     EXPECT_EQ(own_segv.out, "verdict 0\n");
-    EXPECT_EQ(own_segv.exit_code, 157);
+    EXPECT_EQ(own_segv.exit_code, severe_exit_code(157));
 }
 
 // Inside a mathematics operation its floating-point exceptions resume; any
@@ -142,7 +142,7 @@ TEST(ExceptionFilter, AMathematicsOperationResumesOnlyFloatingPointExceptions) {
         clean_env());
     EXPECT_EQ(r.out, "verdict -1\nverdict -1\n");
     EXPECT_EQ(r.err, "forrtl: severe (157): Program Exception - access violation\r\n");
-    EXPECT_EQ(r.exit_code, 157);
+    EXPECT_EQ(r.exit_code, severe_exit_code(157));
 }
 
 #if defined(__linux__)

@@ -102,7 +102,7 @@ TEST(DividerCheck, AFlawedRemainderIsReportedUnlessAllowed) {
 
     auto flawed = run_in_child([] { rtl::check_divider_remainder(256.0); }, clean_env());
     EXPECT_EQ(flawed.err, "forrtl: severe (201): Intel Pentium fdiv flaw detected, please update the processor\r\n");
-    EXPECT_EQ(flawed.exit_code, 201);
+    EXPECT_EQ(flawed.exit_code, severe_exit_code(201));
 
     auto allowed =
         run_in_child([] { rtl::check_divider_remainder(256.0); }, env_with("FOR_RUN_FLAWED_PENTIUM", "yes"));

@@ -19,6 +19,7 @@ namespace {
 
 using tvkrmd::test::ChildOptions;
 using tvkrmd::test::run_in_child;
+using tvkrmd::test::severe_exit_code;
 
 template <typename T>
 uint64_t bits_of(T x) {
@@ -437,7 +438,7 @@ TEST(IntrinsicFamilies, CheckedKernelsReportDomainErrorsUncheckedOnesReturn) {
 TEST(IntrinsicFamilies, IntegerErrorsOfTheProcedures) {
     auto shift = run_in_child([] { int32_t a = 1, s = 33; g_sink = _FXISHC4(&a, &s); }, clean_env());
     EXPECT_EQ(shift.err, "forrtl: severe (713): SHIFT argument (33) to ISHFTC intrinsic out of range\r\n");
-    EXPECT_EQ(shift.exit_code, 713 & 0xFF);
+    EXPECT_EQ(shift.exit_code, severe_exit_code(713));
     // A zero divisor raises the processor's integer divide exception, which
     // the library's exception filter reports before the process ends.
     for (auto entry : {+[] { int32_t a = 5, b = 0; g_sink = _FXMOD4(&a, &b); },
@@ -445,7 +446,7 @@ TEST(IntrinsicFamilies, IntegerErrorsOfTheProcedures) {
         auto mod = run_in_child([&] { entry(); std::fputs("returned", stdout); }, clean_env());
         EXPECT_EQ(mod.out, "");
         EXPECT_EQ(mod.err, "forrtl: severe (164): Program Exception - integer divide by zero\r\n");
-        EXPECT_EQ(mod.exit_code, 164);
+        EXPECT_EQ(mod.exit_code, severe_exit_code(164));
         EXPECT_EQ(mod.signal, 0);
     }
 }

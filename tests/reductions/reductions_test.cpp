@@ -18,6 +18,7 @@ namespace {
 using tvkrmd::test::make_array;
 using tvkrmd::test::packed_strides;
 using tvkrmd::test::reference;
+using tvkrmd::test::severe_exit_code;
 using tvkrmd::test::take_result;
 using tvkrmd::test::TestArray;
 
@@ -339,7 +340,7 @@ TEST(Reductions, ErrorsHaveTheirNumbersAndTexts) {
         auto r = tvkrmd::test::run_in_child([&] { c.call(); std::fputs("returned", stdout); }, clean_env());
         EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.number) + "): " + c.text + "\r\n");
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.exit_code, c.number & 0xFF);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.number));
     }
 }
 
