@@ -82,7 +82,7 @@ TEST(Faults, ReportCloseEveryUnitAndExitWithTheStatus) {
             clean_env());
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.exit_code, severe_exit_code(c.exit_code));
+        EXPECT_EQ(r.exit_code, c.exit_code == 73 ? status_exit_code(0x80000000u | 73) : severe_exit_code(c.exit_code));
         EXPECT_EQ(read_file(path), expected_records(300));
     }
 }
@@ -123,7 +123,7 @@ TEST(Faults, ATrapInsideAMathOperationResumesAndTheNextOneStillTraps) {
         clean_env());
     EXPECT_EQ(r.out, "inf\n");
     EXPECT_EQ(r.err, "forrtl: error (73): floating divide by zero\r\n");
-    EXPECT_EQ(r.exit_code, severe_exit_code(73));
+    EXPECT_EQ(r.exit_code, status_exit_code(0x80000000u | 73));
 }
 
 TEST(Faults, IgnoreExceptionsLeavesTheFaultToThePlatform) {
@@ -204,7 +204,7 @@ TEST(Faults, AnUnderflowThatIsNotAbsorbedEndsTheProgram) {
         },
         clean_env());
     EXPECT_EQ(r.err, "forrtl: error (74): floating underflow\r\n");
-    EXPECT_EQ(r.exit_code, severe_exit_code(74));
+    EXPECT_EQ(r.exit_code, status_exit_code(0x80000000u | 74));
 }
 
 }  // namespace
