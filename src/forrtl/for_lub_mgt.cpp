@@ -31,9 +31,10 @@
 #include "tvkrmd/alloc.h"
 
 namespace tvkrmd::rtl {
-namespace {
 
 constinit UnitSlot g_unit_slots[kUnitSlots]{};
+
+namespace {
 
 // The statement codes (bit n for code n) that leave a deferred record alone,
 // that write it unless it is the unit's own, and that write it. Any other
