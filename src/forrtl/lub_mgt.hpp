@@ -55,6 +55,32 @@ inline status_t for__acquire_program_unit(int32_t unit, Lub **lub_out, uintptr_t
     }
     return for_lub_acquire(unit, lub_out, stmt_block, stmt_code);
 }
+// The word of a direct slot lock, taken free (false when it is not) and
+// freed by its holder. While the process has no other thread this takes
+// no locked instruction: a plain load and store take the word, since a
+// signal handler of this thread that comes in between takes and frees it
+// before this goes on (and one that comes after finds it held), and a
+// plain store frees it, since nobody can sleep on it.
+[[gnu::always_inline]] inline bool slot_word_take(UnitSlot *slot, int32_t me) {
+    if (platform::process_single_threaded()) {
+        if (slot->lock.lock_word != platform::kWordLockFree) return false;
+        slot->lock.lock_word = platform::word_lock_mark(me);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return true;
+    }
+    int32_t expected = platform::kWordLockFree;
+    return __atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::word_lock_mark(me), false,
+                                       __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+}
+[[gnu::always_inline]] inline void slot_word_free(UnitSlot *slot) {
+    if (platform::process_single_threaded() && !platform::word_lock_has_sleepers(slot->lock.lock_word)) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        slot->lock.lock_word = platform::kWordLockFree;
+        return;
+    }
+    platform::word_lock_release(&slot->lock.lock_word);
+}
+
 // The quickest acquisition, in the caller: a unit -4..99 whose LUB exists,
 // free, in a thread that has done I/O before, with the lock tables made and
 // no deferred record of a shared file to write first. Returns the LUB held
@@ -70,25 +96,11 @@ inline status_t for__acquire_program_unit(int32_t unit, Lub **lub_out, uintptr_t
     UnitSlot *slot = &g_unit_slots[unit + 5];
     if (__atomic_load_n(&slot->lock.held, __ATOMIC_ACQUIRE) && __atomic_load_n(&slot->lock.owner, __ATOMIC_ACQUIRE) == me)
         return nullptr;
-    if (!lock_may_sleep(&slot->lock.mutex)) return nullptr;
-    // With no other thread the word is taken with a plain load and store: a
-    // signal handler of this thread that comes in between takes and frees
-    // it before this goes on, and finds it held (by this thread) after.
-    const bool alone = platform::process_single_threaded();
-    if (alone) {
-        if (slot->lock.lock_word != platform::kWordLockFree) return nullptr;
-        slot->lock.lock_word = platform::word_lock_mark(me);
-    } else {
-        int32_t expected = platform::kWordLockFree;
-        if (!__atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::word_lock_mark(me), false,
-                                         __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-            return nullptr;
-    }
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!lock_may_sleep(&slot->lock.mutex) || !slot_word_take(slot, me)) return nullptr;
     Lub *lub = slot->head;
     const SharedFile *shared = lub ? lub->console : nullptr;
     if (!lub || ((lub->flags1 & f1::kFormatted) && shared && shared->deferred)) {
-        platform::word_lock_release(&slot->lock.lock_word);
+        slot_word_free(slot);
         return nullptr;
     }
     __atomic_store_n(&slot->lock.owner, me, __ATOMIC_RELEASE);
@@ -107,13 +119,7 @@ inline status_t for__acquire_program_unit(int32_t unit, Lub **lub_out, uintptr_t
     lub->stmt_block = nullptr;
     __atomic_store_n(&slot->lock.held, 0, __ATOMIC_RELEASE);
     __atomic_store_n(&slot->lock.owner, -1, __ATOMIC_RELEASE);
-    // Nobody can sleep on the word of a process without another thread.
-    if (platform::process_single_threaded() && !platform::word_lock_has_sleepers(slot->lock.lock_word)) {
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        slot->lock.lock_word = platform::kWordLockFree;
-        return;
-    }
-    platform::word_lock_release(&slot->lock.lock_word);
+    slot_word_free(slot);
 }
 
 // Unlocks the unit at the end of a statement; unit -5 pops and frees the
