@@ -240,6 +240,9 @@ TEST_F(WriteBehind, EofAndBackspace) {
 }
 
 TEST_F(WriteBehind, ACommandStartedByPause) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the PAUSE command of the test is POSIX shell text; the command interpreter's form is not written yet";
+#endif
     const std::string copy = dir.file("copy.txt");
     auto child = tvkrmd::test::run_in_child(
         [] {

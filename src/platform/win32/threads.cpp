@@ -152,6 +152,13 @@ void block_interrupts(SignalMask *saved) {
 
 void restore_interrupts(const SignalMask *) {}
 
+namespace detail {
+// The Windows C library keeps no flag of a process that never started a
+// second thread, so every lock is taken with a locked instruction.
+constinit const char kNeverSingleThreaded = 0;
+const char *const single_threaded_flag = &kNeverSingleThreaded;
+}  // namespace detail
+
 }  // namespace tvkrmd::platform
 
 // The thread-exit callback of the image (executable or DLL) that holds this
