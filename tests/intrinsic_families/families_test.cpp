@@ -438,13 +438,14 @@ TEST(IntrinsicFamilies, IntegerErrorsOfTheProcedures) {
     auto shift = run_in_child([] { int32_t a = 1, s = 33; g_sink = _FXISHC4(&a, &s); }, clean_env());
     EXPECT_EQ(shift.err, "forrtl: severe (713): SHIFT argument (33) to ISHFTC intrinsic out of range\r\n");
     EXPECT_EQ(shift.exit_code, 713 & 0xFF);
-    // A zero divisor raises the processor's integer divide exception; with no
-    // exception filter installed the process ends with its code's low byte.
+    // A zero divisor raises the processor's integer divide exception, which
+    // the library's exception filter reports before the process ends.
     for (auto entry : {+[] { int32_t a = 5, b = 0; g_sink = _FXMOD4(&a, &b); },
                        +[] { int16_t a = 5, b = 0; g_sink = _FXIMOD2(&a, &b); }}) {
         auto mod = run_in_child([&] { entry(); std::fputs("returned", stdout); }, clean_env());
         EXPECT_EQ(mod.out, "");
-        EXPECT_EQ(mod.exit_code, 0x94);
+        EXPECT_EQ(mod.err, "forrtl: severe (164): Program Exception - integer divide by zero\r\n");
+        EXPECT_EQ(mod.exit_code, 164);
         EXPECT_EQ(mod.signal, 0);
     }
 }

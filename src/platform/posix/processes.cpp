@@ -141,8 +141,6 @@ void abort_process() {
     abort();
 }
 
-void raise_debug_exception(uint32_t) { raise(SIGTRAP); }
-
 uint32_t current_process_id() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace tvkrmd::platform
