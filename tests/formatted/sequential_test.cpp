@@ -257,8 +257,8 @@ TEST(SequentialWrite, ChecksAndFormatErrorsReturnTheirIostat) {
 }
 
 TEST(SequentialWrite, OverflowWithoutIostatIsReported) {
-    auto result = run_in_child([] {
-        FileUnit u;
+    FileUnit u;  // in the parent, whose scratch directory outlives the child's exit
+    auto result = run_in_child([&] {
         u.attach("", UnitSetup{.rec_type = rtl::kRecFixed, .carriage = rtl::kCarriageNone, .recl = 4});
         Format f("(A8)");
         CallBuilder b;

@@ -172,8 +172,8 @@ TEST(NamelistRead, EndOfFileBeforeTheGroupEnd) {
 }
 
 TEST(NamelistRead, UnhandledErrorReportsAndEndsTheProgram) {
-    ChildResult r = run_in_child([] {
-        NmlUnit unit;
+    NmlUnit unit;  // in the parent, whose scratch directory outlives the child's exit
+    ChildResult r = run_in_child([&] {
         unit.open(" $G\r\n Q = 1\r\n $END\r\n");
         Vars v;
         unit.read(v.group(), 0);

@@ -9,15 +9,17 @@
 
 namespace tvkrmd::test {
 
+// Under TMPDIR when it is set, so that a run can be checked for leftovers.
 TempDir::TempDir() {
-    char pattern[] = "/tmp/tvkrmd-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    path = made ? made : "/tmp";
+    const char *base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tvkrmd-test-XXXXXX";
+    const char *made = mkdtemp(pattern.data());
+    path = made ? made : "";
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    if (path != "/tmp") std::filesystem::remove_all(path, ec);
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
 std::string read_file(const std::string &path) {
