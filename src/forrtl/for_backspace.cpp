@@ -8,6 +8,7 @@
 // inside the window, the window becomes the unit's read-ahead (the file
 // pointer is at its end), so the READ that usually follows is served from
 // memory. Every offset is a 64-bit byte offset from the start of the file.
+#include <bit>
 #include <cstring>
 
 #include "forrtl/get.hpp"
@@ -129,6 +130,28 @@ Walk walk_variable(Lub *lub, Window &w, int64_t here) {
     return found(start);
 }
 
+// The last byte equal to `c` in [begin, end), or null; eight bytes a step
+// (a byte of v ^ pattern is zero exactly where the byte is c).
+const unsigned char *last_of(const unsigned char *begin, const unsigned char *end, unsigned char c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+        const uint64_t pattern = kOnes * c;
+        while (end - begin >= 8) {
+            uint64_t v;
+            std::memcpy(&v, end - 8, 8);
+            v ^= pattern;
+            const uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);
+            if (zero != 0) return end - 8 + (63 - __builtin_clzll(zero)) / 8;
+            end -= 8;
+        }
+    }
+    while (end > begin) {
+        if (*--end == c) return end;
+    }
+    return nullptr;
+}
+
 // Backwards for the terminator before `from` (exclusive); -1 when the file
 // holds none before it.
 Walk search_terminator(Lub *lub, Window &w, int64_t from, unsigned char terminator, int64_t *hit) {
@@ -138,10 +161,8 @@ Walk search_terminator(Lub *lub, Window &w, int64_t from, unsigned char terminat
             if (status_t st = need(lub, w, at - 1, 1)) return failed(st);
         }
         const unsigned char *base = reinterpret_cast<const unsigned char *>(lub->rec_buf);
-        int64_t i = at - w.start;
-        while (i > 0 && base[i - 1] != terminator) --i;
-        if (i > 0) {
-            *hit = w.start + i - 1;
+        if (const unsigned char *t = last_of(base, base + (at - w.start), terminator)) {
+            *hit = w.start + (t - base);
             return found(0);
         }
         at = w.start;

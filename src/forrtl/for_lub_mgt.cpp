@@ -31,9 +31,10 @@
 #include "tvkrmd/alloc.h"
 
 namespace tvkrmd::rtl {
-namespace {
 
 constinit UnitSlot g_unit_slots[kUnitSlots]{};
+
+namespace {
 
 // The statement codes (bit n for code n) that leave a deferred record alone,
 // that write it unless it is the unit's own, and that write it. Any other
@@ -535,10 +536,7 @@ status_t for_lub_acquire(int32_t unit, Lub **lub_out, uintptr_t *stmt_block, uin
         // One register for the slot: left to itself the compiler addresses
         // every field from the table's base and keeps several copies.
         asm("" : "+r"(slot));
-        int32_t expected = 0;
-        if (!held_by(slot->lock, me) && lock_may_sleep(&slot->lock.mutex) &&
-            __atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::word_lock_mark(me), false,
-                                        __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+        if (!held_by(slot->lock, me) && lock_may_sleep(&slot->lock.mutex) && slot_word_take(slot, me)) {
             store(&slot->lock.owner, me);
             store(&slot->lock.held, 1);
             Lub *lub = slot->head;
@@ -564,7 +562,9 @@ status_t for_lub_release(int32_t unit) {
         asm("" : "+r"(slot));  // one register for the slot, as in for_lub_acquire
         if (!held_by(slot->lock, me)) return kSuccess;
         if (Lub *lub = slot->head) unlink_statement(lub);
-        unlock_slot(slot);
+        store(&slot->lock.held, 0);
+        store(&slot->lock.owner, -1);
+        slot_word_free(slot);
         return kSuccess;
     }
     return release_unit(unit, false);

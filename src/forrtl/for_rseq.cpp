@@ -8,6 +8,7 @@
 // completion, and its trailer checked.
 #include "forrtl/unformatted.hpp"
 #include "forrtl/get.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "tvkrmd/io_unformatted.h"
 
 namespace tvkrmd::rtl {
@@ -79,10 +80,71 @@ status_t read_item(Lub *lub, StmtWork *work, const IoItem &item, DescCursor &cur
 
 constexpr TransferOps kReadOps{read_item, finish};
 
+// The quick READ: the whole list in this call, of items unf_quick_item
+// takes, from a VARIABLE record that lies whole in the read-ahead of a
+// connected unit without conversion, and that holds the items. The items
+// are copied straight out of the buffer, and the unit is left as the
+// general path leaves it. False, with the unit unchanged, when the
+// statement is the general path's (which also reports every error: the
+// end of the file, a damaged record, a record too short for the items).
+[[gnu::always_inline]] inline bool quick_read(Lub *lub, const signed char *desc, const uint32_t *args) {
+    constexpr uint32_t kRefused1 = f1::kFormatted | f1::kKeyed | f1::kDirect;
+    const uint32_t fl1 = lub->flags1;
+    const uint32_t fl2 = lub->flags2;
+    char *next = lub->next_rec;
+    const uint32_t avail = lub->rd_avail;
+    if ((fl1 & (kRefused1 | f1::kConnected | f1::kReadBufferValid)) != (f1::kConnected | f1::kReadBufferValid) ||
+        (fl2 & (f2::kConvert | f2::kBlocked)) || (lub->flags3 & f3::kEndMarkerOwed) || lub->wb_used != 0 ||
+        !next || avail < 8)
+        return false;
+    const uint8_t type = lub->rec_type;
+    if (type != kRecVariable && type != kRecVariableDefault) return false;
+    const bool big = (fl2 & f2::kBigEndian) != 0;
+    uint32_t length = unf_load32(next);
+    if (big) length = __builtin_bswap32(length);
+    if (length > avail - 8) return false;
+    uint32_t trailer = unf_load32(next + 4 + length);
+    if (big) trailer = __builtin_bswap32(trailer);
+    if (trailer != length) return false;
+    char *record = next + 4;
+    // A record of just Ctrl-Z ends a file of the default VARIABLE form.
+    if (length == 1 && type == kRecVariableDefault && static_cast<unsigned char>(record[0]) == 26) return false;
+    uint32_t taken = 0;
+    while (desc[0] != kTypeEndList) {
+        char *to = nullptr;
+        uint32_t bytes = 0;
+        if (!unf_quick_item(desc, &args, true, &to, &bytes) || bytes > length - taken) return false;
+        unf_quick_copy(to, record + taken, bytes);
+        taken += bytes;
+        desc += 2;
+    }
+    lub->rec_start = record;
+    lub->rec_pos = record + taken;
+    lub->rec_end = record + length;
+    lub->next_rec = next + length + 8;
+    lub->rd_avail = avail - length - 8;
+    lub->rec_number += 1;
+    lub->flags1 = fl1 & ~f1::kStatementFlags;
+    lub->flags2 = fl2 & ~(f2::kReadDirect | f2::kWriteDirect | f2::kRecordInProgress | f2::kStatementFlags);
+    lub->empty_array = 0;
+    lub->empty_ok = 0;
+    lub->prev_type = 0;
+    lub->stmt_ctx = lub->work_words;
+    return true;
+}
+
 int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc, const uint32_t *args) {
-    Lub *lub = nullptr;
+    Lub *lub = lub_acquire_quick(unit, sb, kStmtRead);
     int32_t result = 0;
-    if (!stmt_prologue(sb, unit, ctl, kSequentialRead, 0, &lub, &result)) return result;
+    if (lub) {
+        if (quick_read(lub, desc, args)) {
+            lub_release_quick(unit, lub);
+            return 0;
+        }
+        if (!stmt_prologue_held(ctl, kSequentialRead, 0, lub, &lub, &result)) return result;
+    } else if (!stmt_prologue(sb, unit, ctl, kSequentialRead, 0, &lub, &result)) {
+        return result;
+    }
     StmtWork *work = stmt_work(lub);
     UnformattedWork &uw = unf_work(work);
     uw.bits = ubits::kRead | ((lub->flags2 & f2::kBlocked) ? ubits::kBlocked : 0);

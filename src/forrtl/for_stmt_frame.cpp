@@ -120,6 +120,12 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
         *result = static_cast<int16_t>(fortran_number(st));
         return false;
     }
+    return stmt_prologue_held(ctl, family, record_number, lub, out, result);
+}
+
+bool stmt_prologue_held(uint32_t ctl, const StatementFamily &family, int32_t record_number, Lub *lub, Lub **out,
+                        int32_t *result) {
+    status_t st = kSuccess;
     copy_statement_options(lub, ctl, family.ctl_copies);
     if (!(lub->flags1 & f1::kConnected)) {
         stmt_copy_connection_options(lub, ctl);

@@ -13,6 +13,7 @@
 
 #include "forrtl/unformatted.hpp"
 #include "forrtl/get.hpp"
+#include "forrtl/lub_mgt.hpp"
 #include "platform/platform.hpp"
 #include "tvkrmd/io_unformatted.h"
 
@@ -144,10 +145,79 @@ status_t finish(Lub *lub, StmtWork *work) {
 
 constexpr TransferOps kWriteOps{unf_write_item, finish};
 
+// The quick WRITE: the whole list in this call, of items unf_quick_item
+// takes, on a connected VARIABLE unit without conversion or carriage control
+// whose record fits both the record length and the write-behind block. The
+// items go straight into the block behind the record's length word, the
+// record is framed there, and the unit is left as the general path leaves
+// it. False, with nothing changed but bytes of the block past wb_used, when
+// the statement is the general path's.
+[[gnu::always_inline]] inline bool quick_write(Lub *lub, uint32_t ctl, const signed char *desc,
+                                               const uint32_t *args) {
+    constexpr uint32_t kRefused1 = f1::kFormatted | f1::kReadOnly | f1::kKeyed | f1::kDirect |
+                                   f1::kReadBufferValid | f1::kTruncateAfterWrite;
+    const uint32_t fl1 = lub->flags1;
+    const uint32_t fl2 = lub->flags2;
+    if ((fl1 & (kRefused1 | f1::kConnected)) != f1::kConnected || (fl2 & (f2::kConvert | f2::kBlocked)) ||
+        !is_variable(lub->rec_type) || lub->carriage != kCarriageNone || !lub->wb_buf)
+        return false;
+    const uint32_t capacity = lub->wb_capacity;
+    const uint32_t used = lub->wb_used;
+    const uint32_t recl = lub->recl_bytes;
+    if (capacity <= used + 8 || recl < 8) return false;
+    // The data may take what the record length leaves after its length
+    // words, and what the block has room for (a record as large as the
+    // whole block would be written by itself).
+    uint32_t room = capacity - used - 8;
+    if (used == 0) --room;
+    if (room > recl - 8) room = recl - 8;
+    char *out = lub->wb_buf + used;
+    char *data = out + 4;
+    uint32_t total = 0;
+    while (desc[0] != kTypeEndList) {
+        char *from = nullptr;
+        uint32_t bytes = 0;
+        if (!unf_quick_item(desc, &args, false, &from, &bytes) || bytes > room - total) return false;
+        unf_quick_copy(data + total, from, bytes);
+        total += bytes;
+        desc += 2;
+    }
+    store_length(out, total, lub);
+    store_length(data + total, total, lub);
+    const uint32_t count = total + 8;
+    lub->wb_used = used + count;
+    lub->file_position += count;
+    lub->rec_number += 1;
+    lub->flags1 = fl1 & ~(f1::kNoWriteSinceEof | f1::kStatementFlags);
+    lub->flags2 = (fl2 & ~(f2::kPieceWrite | f2::kPiecePrefixWritten | f2::kReadDirect | f2::kWriteDirect |
+                           f2::kRecordInProgress | f2::kReturnConversionErrors | f2::kStatementFlags)) |
+                  f2::kDeferredRead | ((ctl & TVKRMD_CTL_RETURN_CONVERSION_ERRORS) >> 5);
+    lub->flags3 &= ~f3::kBlockedAtStart;
+    lub->spill_start = 0;
+    lub->spill_total = 0;
+    lub->empty_array = 0;
+    lub->empty_ok = 0;
+    lub->prev_type = 0;
+    lub->stmt_ctx = lub->work_words;
+    // The buffer laid out for the next record, as the record layer leaves it.
+    lub->rec_pos = lub->rec_start = lub->rec_buf + 4;
+    lub->rec_end = lub->rec_buf + recl - 4;
+    lub->rec_hwm = 0;
+    return true;
+}
+
 int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc, const uint32_t *args) {
-    Lub *lub = nullptr;
+    Lub *lub = lub_acquire_quick(unit, sb, kStmtWrite);
     int32_t result = 0;
-    if (!stmt_prologue(sb, unit, ctl, kSequentialWrite, 0, &lub, &result)) return result;
+    if (lub) {
+        if (quick_write(lub, ctl, desc, args)) {
+            lub_release_quick(unit, lub);
+            return 0;
+        }
+        if (!stmt_prologue_held(ctl, kSequentialWrite, 0, lub, &lub, &result)) return result;
+    } else if (!stmt_prologue(sb, unit, ctl, kSequentialWrite, 0, &lub, &result)) {
+        return result;
+    }
     StmtWork *work = stmt_work(lub);
     UnformattedWork &uw = unf_work(work);
     lub->flags2 &= ~(f2::kPieceWrite | f2::kPiecePrefixWritten | f2::kReadDirect | f2::kWriteDirect);

@@ -1,6 +1,7 @@
 // The unit table: finds, creates, locks, releases and frees the LUB of a
 // unit, and walks all units. Implemented in for_lub_mgt.cpp.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "forrtl/lub.hpp"
@@ -27,6 +28,8 @@ struct UnitSlot {
 
 // The 626 slots of the table (lock objects created with the lock tables).
 UnitSlot *unit_slots();
+// The table itself, for the in-line acquisition below.
+extern UnitSlot g_unit_slots[kUnitSlots];
 
 // Slot index of a unit >= -5 (direct slot or bucket).
 constexpr int unit_slot_index(int32_t unit) {
@@ -52,6 +55,73 @@ inline status_t for__acquire_program_unit(int32_t unit, Lub **lub_out, uintptr_t
     }
     return for_lub_acquire(unit, lub_out, stmt_block, stmt_code);
 }
+// The word of a direct slot lock, taken free (false when it is not) and
+// freed by its holder. While the process has no other thread this takes
+// no locked instruction: a plain load and store take the word, since a
+// signal handler of this thread that comes in between takes and frees it
+// before this goes on (and one that comes after finds it held), and a
+// plain store frees it, since nobody can sleep on it.
+[[gnu::always_inline]] inline bool slot_word_take(UnitSlot *slot, int32_t me) {
+    if (platform::process_single_threaded()) {
+        if (slot->lock.lock_word != platform::kWordLockFree) return false;
+        slot->lock.lock_word = platform::word_lock_mark(me);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return true;
+    }
+    int32_t expected = platform::kWordLockFree;
+    return __atomic_compare_exchange_n(&slot->lock.lock_word, &expected, platform::word_lock_mark(me), false,
+                                       __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+}
+[[gnu::always_inline]] inline void slot_word_free(UnitSlot *slot) {
+    if (platform::process_single_threaded() && !platform::word_lock_has_sleepers(slot->lock.lock_word)) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        slot->lock.lock_word = platform::kWordLockFree;
+        return;
+    }
+    platform::word_lock_release(&slot->lock.lock_word);
+}
+
+// The quickest acquisition, in the caller: a unit -4..99 whose LUB exists,
+// free, in a thread that has done I/O before, with the lock tables made and
+// no deferred record of a shared file to write first. Returns the LUB held
+// and linked to the statement as for_lub_acquire leaves it; null, with
+// nothing changed, in every other case (for_lub_acquire then decides
+// afresh, and reports recursion or contention). `stmt_code` is the code of
+// a data-transfer statement.
+[[gnu::always_inline]] inline Lub *lub_acquire_quick(int32_t unit, uintptr_t *stmt_block, uint8_t stmt_code) {
+    const int32_t me = static_cast<int32_t>(platform::known_thread_id());
+    if (!(unit > kUnitInternal && unit < kFirstHashedUnit) || me == 0 ||
+        g_lock_tables_created.load(std::memory_order_acquire) == 0)
+        return nullptr;
+    UnitSlot *slot = &g_unit_slots[unit + 5];
+    if (__atomic_load_n(&slot->lock.held, __ATOMIC_ACQUIRE) && __atomic_load_n(&slot->lock.owner, __ATOMIC_ACQUIRE) == me)
+        return nullptr;
+    if (!lock_may_sleep(&slot->lock.mutex) || !slot_word_take(slot, me)) return nullptr;
+    Lub *lub = slot->head;
+    const SharedFile *shared = lub ? lub->console : nullptr;
+    if (!lub || ((lub->flags1 & f1::kFormatted) && shared && shared->deferred)) {
+        slot_word_free(slot);
+        return nullptr;
+    }
+    __atomic_store_n(&slot->lock.owner, me, __ATOMIC_RELEASE);
+    __atomic_store_n(&slot->lock.held, 1, __ATOMIC_RELEASE);
+    lub->stmt_code = stmt_code;
+    lub->stmt_block = stmt_block;
+    if (stmt_block) stmt_block[1] = reinterpret_cast<uintptr_t>(lub);
+    return lub;
+}
+
+// The release of a unit lub_acquire_quick took, in the caller: as
+// for_lub_release(unit) for the holder.
+[[gnu::always_inline]] inline void lub_release_quick(int32_t unit, Lub *lub) {
+    UnitSlot *slot = &g_unit_slots[unit + 5];
+    if (lub->stmt_block) lub->stmt_block[1] = 0;
+    lub->stmt_block = nullptr;
+    __atomic_store_n(&slot->lock.held, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&slot->lock.owner, -1, __ATOMIC_RELEASE);
+    slot_word_free(slot);
+}
+
 // Unlocks the unit at the end of a statement; unit -5 pops and frees the
 // innermost internal-file LUB. A unit the calling thread does not hold is
 // left alone (a second release, or one after for_lub_free).

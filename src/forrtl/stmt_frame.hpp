@@ -146,6 +146,11 @@ struct TransferOps {
 bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFamily &family,
                    int32_t record_number, Lub **lub, int32_t *result);
 
+// The prologue's steps after the acquisition, for a family that acquired
+// `lub` itself (for_lub_acquire's contract) and leaves its quick path.
+bool stmt_prologue_held(uint32_t ctl, const StatementFamily &family, int32_t record_number, Lub *lub, Lub **out,
+                        int32_t *result);
+
 // Prologue of an internal-file statement: acquires a new unit -5, copies the
 // statement's options and, since every internal statement connects its
 // unit, the connection options of the control word, and clears the work

@@ -19,6 +19,7 @@
 //   0x82 where a leading byte is due ends the file.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "cvt/cvt_float.hpp"
 #include "forrtl/desc_item.hpp"
@@ -128,6 +129,89 @@ void unf_dir_start_write(Lub *lub, StmtWork *work);
 int32_t unf_write_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args);
 int32_t unf_read_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args);
 int32_t unf_dir_write_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args);
+
+// ------------------------------------------------------ the quick path --
+
+// One item of the quick statements (for_wseq.cpp, for_rseq.cpp): a scalar
+// of a fixed-size type by address, a CHARACTER scalar, or a whole array of
+// either (classes 5 and 6), of at least one byte; for WRITE also a scalar
+// passed in line. *from is its first byte and *bytes its size, as the
+// general parse and item_block give them, and *args steps past its words.
+// False for every other descriptor, terminators included: the statement
+// is then the general path's.
+[[gnu::always_inline]] inline bool unf_quick_item(const signed char *desc, const uint32_t **args, bool reading,
+                                                  char **from, uint32_t *bytes) {
+    const int32_t type = desc[0];
+    const int32_t item_class = desc[1];
+    if (!type_code_valid(type)) return false;
+    const TypeInfo &info = type_info(type);
+    const uint32_t *at = *args;
+    const bool character = type == kTypeCharacter;
+    switch (item_class) {
+    case kItemRef:
+    case kItemRefAlt:
+        if (info.size <= 0) return false;
+        *from = arg_address(at);
+        *bytes = static_cast<uint32_t>(info.size);
+        *args = at + kAddressWords;
+        return true;
+    case kItemValue:
+        if (reading || info.size <= 0 || info.words == 0) return false;
+        *from = const_cast<char *>(reinterpret_cast<const char *>(at));
+        *bytes = static_cast<uint32_t>(info.size);
+        *args = at + info.words;
+        return true;
+    case kItemCharRef: {
+        const int32_t length = arg_int32(at);
+        if (!character || length <= 0) return false;
+        *from = arg_address(at + 1);
+        *bytes = static_cast<uint32_t>(length);
+        *args = at + 1 + kAddressWords;
+        return true;
+    }
+    case kItemArray:
+    case kItemCharArray: {
+        const bool char_array = item_class == kItemCharArray;
+        if (char_array ? !character : info.size <= 0) return false;
+        const int32_t length = arg_int32(at);
+        const int32_t elem = char_array ? arg_int32(at + 1 + kAddressWords) : info.size;
+        if (length <= 0 || elem <= 0) return false;
+        const uint32_t count = static_cast<uint32_t>(length) / static_cast<uint32_t>(elem);
+        if (count == 0) return false;
+        *from = arg_address(at + 1);
+        *bytes = count * static_cast<uint32_t>(elem);
+        *args = at + 1 + kAddressWords + (char_array ? 1 : 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Copies the bytes of one quick item: the short ones with a few word moves,
+// not a library call.
+[[gnu::always_inline]] inline void unf_quick_copy(char *to, const char *from, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        __builtin_memcpy(&a, from, 8);
+        __builtin_memcpy(&b, from + n - 8, 8);
+        __builtin_memcpy(to, &a, 8);
+        __builtin_memcpy(to + n - 8, &b, 8);
+    } else if (n > 16 && n <= 32) {
+        uint64_t a[2], b[2];
+        __builtin_memcpy(a, from, 16);
+        __builtin_memcpy(b, from + n - 16, 16);
+        __builtin_memcpy(to, a, 16);
+        __builtin_memcpy(to + n - 16, b, 16);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        __builtin_memcpy(&a, from, 4);
+        __builtin_memcpy(&b, from + n - 4, 4);
+        __builtin_memcpy(to, &a, 4);
+        __builtin_memcpy(to + n - 4, &b, 4);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
 
 // ----------------------------------------------- unaligned load/store --
 

@@ -363,6 +363,15 @@ inline void word_lock_release(volatile int32_t *word) {
     if (word_lock_has_sleepers(was)) word_lock_wake(word);
 }
 
+// Whether the calling thread is the only one the process has (and, with
+// this host's C library, has ever had): a lock that no other thread can
+// want is then taken and freed without a locked instruction. It becomes
+// false before a second thread starts, in the thread that starts it.
+namespace detail {
+extern const char *const single_threaded_flag;
+}  // namespace detail
+inline bool process_single_threaded() { return *detail::single_threaded_flag != 0; }
+
 // Thread-local slots. tls_alloc returns kTlsOutOfIndexes on failure. The
 // destructor (may be null) runs with the slot's value when a thread that set
 // a non-null value ends.

@@ -6,6 +6,8 @@
 
 #include "position_support.hpp"
 #include "support/child_process.hpp"
+#include "tvkrmd/close.h"
+#include "tvkrmd/io_unformatted.h"
 #include "tvkrmd/startup.h"
 
 namespace position_test {
@@ -169,6 +171,33 @@ TEST(DefineFile, PreparesADirectUnitThatFindConnects) {
         {.stdin_text = {}, .env = {}, .unset_env = {}, .cwd = dir.path});
     EXPECT_EQ(child.exit_code, 0) << child.err;
     EXPECT_TRUE(tvkrmd::test::exists(dir.file("fort.8")));
+}
+
+// DEFINE FILE 8(100, 20, U, IV), then WRITE (8'5) of one INTEGER*4: the
+// record is 40 bytes at offset 160 and IV names the record after it.
+TEST(DefineFile, FirstWriteSetsTheAssociatedVariable) {
+    TempDir dir;
+    auto child = tvkrmd::test::run_in_child(
+        [] {
+            int32_t iv = 0;
+            uintptr_t sb[3] = {0, 0, 0};
+            if (for_define_file(sb, 8, kIostat, 100, 20, &iv, 9) != 0) _exit(10);
+            const int32_t value = 0x01020304;
+            CallBuilder b;
+            b.ref(9, &value).end();
+            if (for_write_dir(sb, 8, kIostat, b.d(), b.a(), 5) != 0) _exit(11);
+            if (iv != 6) _exit(12);
+            uintptr_t close_sb[3] = {0, 0, 0};
+            CallBuilder none;
+            none.end();
+            if (for_close(close_sb, 8, kIostat, none.d(), none.a()) != 0) _exit(13);
+        },
+        {.stdin_text = {}, .env = {}, .unset_env = {}, .cwd = dir.path});
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    const std::string bytes = tvkrmd::test::read_file(dir.file("fort.8"));
+    ASSERT_EQ(bytes.size(), 200u);
+    EXPECT_EQ(bytes.substr(160, 4), std::string("\x04\x03\x02\x01", 4));
+    EXPECT_EQ(bytes.substr(164, 36), std::string(36, '\0'));
 }
 
 // Records gathered in the write-behind block reach the file before anyone

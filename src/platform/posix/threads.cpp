@@ -6,6 +6,9 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -85,6 +88,15 @@ void sleep_ms(uint32_t ms) {
 
 namespace detail {
 __thread uint32_t t_thread_id __attribute__((tls_model("initial-exec"))) = 0;
+
+#if __has_include(<sys/single_threaded.h>)
+// The C library keeps this flag: true until the first second thread.
+const char *const single_threaded_flag = &__libc_single_threaded;
+#else
+// Without the C library's flag every lock is taken with a locked instruction.
+constinit const char kNeverSingleThreaded = 0;
+const char *const single_threaded_flag = &kNeverSingleThreaded;
+#endif
 }  // namespace detail
 
 namespace {
