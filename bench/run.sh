@@ -4,6 +4,7 @@
 #   bench/run.sh --sweep   also every bench/*_sweep program (long oracle checks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
 cmake --build "$dir"

@@ -2,7 +2,8 @@
 # Builds the library and runs every test suite. --sanitize runs the same
 # suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # --win32 runs them cross-built for 32-bit Windows, under Wine; --werror
-# builds with warnings as errors.
+# builds with warnings as errors. Skipped tests are listed at the end with
+# the reason each gave.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(scripts/build.sh "$@" | tail -n 1)
@@ -15,4 +16,12 @@ if [ -n "$win32" ]; then
   wineboot --init >/dev/null 2>&1 || true
   wineserver --wait || true
 fi
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+status=0
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=$?
+# GoogleTest writes "<file>:<line>: Skipped" and then the reason.
+log=$dir/Testing/Temporary/LastTest.log
+if [ -f "$log" ] && grep -q ': Skipped$' "$log"; then
+  echo "Skipped, with their reasons:"
+  awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 } found { print "  " test ": " $0; found = 0 } /: Skipped$/ { found = 1 }' "$log"
+fi
+exit "$status"

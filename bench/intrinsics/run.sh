@@ -6,7 +6,7 @@
 # another generator).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/setup.sh
+scripts/setup.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
 cmake --build "$dir" --target intrinsics_workloads >/dev/null

@@ -4,7 +4,7 @@
 # and prints the times and ratios.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/setup.sh
+scripts/setup.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
 cmake --build "$dir" --target io_workloads >/dev/null

@@ -3,7 +3,7 @@
 # one run; prints the times and the ratios (gfortran time / ours).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/setup.sh
+scripts/setup.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
 cmake --build "$dir" --target position_workloads >/dev/null

@@ -5,7 +5,7 @@
 # records of three REAL*8. Prints the times (best of three) and the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/setup.sh
+scripts/setup.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
 cmake --build "$dir" --target unf_workloads >/dev/null

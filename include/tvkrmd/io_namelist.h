@@ -30,14 +30,16 @@
 #define TVKRMD_IO_NAMELIST_H
 
 #include "tvkrmd/abi.h"
+#include "tvkrmd/io_codes.h"
 
 TVKRMD_BEGIN_DECLS
 
 /* Type codes of the structure markers (byte 0 of their descriptor; byte 1,
- * the class, is not used). */
+ * the class, is not used): the names namelist callers have used, the codes
+ * of tvkrmd/io_codes.h. */
 enum {
-    TVKRMD_NML_STRUCT_BEGIN = 60,
-    TVKRMD_NML_STRUCT_END = 61
+    TVKRMD_NML_STRUCT_BEGIN = TVKRMD_TYPE_NML_STRUCT_BEGIN,
+    TVKRMD_NML_STRUCT_END = TVKRMD_TYPE_NML_STRUCT_END
 };
 
 /* The two argument words of TVKRMD_NML_STRUCT_BEGIN. */

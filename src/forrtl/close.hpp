@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "tvkrmd/io_codes.h"
+
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
 
@@ -11,12 +13,12 @@ namespace tvkrmd::rtl {
 // Disposition codes of CLOSE's STATUS/DISPOSE (the DISPOSE table of OPEN).
 enum Disposition : uint32_t {
     kDispNone = 0,
-    kDispKeep = 1,  // SAVE or KEEP
-    kDispDelete = 2,
-    kDispPrint = 3,
-    kDispSubmit = 4,
-    kDispPrintDelete = 5,
-    kDispSubmitDelete = 6,
+    kDispKeep = TVKRMD_DISP_KEEP,  // SAVE or KEEP
+    kDispDelete = TVKRMD_DISP_DELETE,
+    kDispPrint = TVKRMD_DISP_PRINT,
+    kDispSubmit = TVKRMD_DISP_SUBMIT,
+    kDispPrintDelete = TVKRMD_DISP_PRINT_DELETE,
+    kDispSubmitDelete = TVKRMD_DISP_SUBMIT_DELETE,
 };
 
 // The LUB flags the close processing acts on, gathered under one name

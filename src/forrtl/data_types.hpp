@@ -8,42 +8,44 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "tvkrmd/io_codes.h"
+
 namespace tvkrmd::rtl {
 
 enum TypeCode : int32_t {
-    kTypeEndList = 1,        // end of the statement's I/O list
-    kTypeEndCall = 2,        // end of this call's items; an _xmit call follows
-    kTypeInt1 = 5,
-    kTypeUInt1 = 6,
-    kTypeInt2 = 7,
-    kTypeUInt2 = 8,
-    kTypeInt4 = 9,
-    kTypeUInt4 = 10,
-    kTypeInt8 = 11,
-    kTypeUInt8 = 12,
-    kTypeLogical4Alt = 13,   // second 4-byte logical code, edited as kTypeLogical4
-    kTypeLogical1 = 14,
-    kTypeLogical2 = 15,
-    kTypeLogical4 = 16,
-    kTypeLogical8 = 17,
-    kTypeZepF = 25,          // ZEP F_floating, 4 bytes
-    kTypeReal4 = 26,         // IEEE single
-    kTypeComplex8 = 28,      // two IEEE singles
-    kTypeComplex8Alt = 29,
-    kTypeComplexZepF = 31,
-    kTypeComplex16 = 40,     // two IEEE doubles
-    kTypeComplexZepD = 42,
-    kTypeComplexZepG = 43,
-    kTypeComplex16Alt = 44,
-    kTypeZepD = 45,
-    kTypeZepG = 46,
-    kTypeReal8 = 48,         // IEEE double
-    kTypeReal16 = 50,
-    kTypeCharacter = 56,
-    kTypeNmlStructBegin = 60,  // namelist: a derived-type variable's components follow
-    kTypeNmlStructEnd = 61,    // namelist: end of those components
-    kTypeNmlMarker62 = 62,
-    kTypeMarker63 = 63,
+    kTypeEndList = TVKRMD_TYPE_END_LIST,        // end of the statement's I/O list
+    kTypeEndCall = TVKRMD_TYPE_END_CALL,        // end of this call's items; an _xmit call follows
+    kTypeInt1 = TVKRMD_TYPE_INT1,
+    kTypeUInt1 = TVKRMD_TYPE_UINT1,
+    kTypeInt2 = TVKRMD_TYPE_INT2,
+    kTypeUInt2 = TVKRMD_TYPE_UINT2,
+    kTypeInt4 = TVKRMD_TYPE_INT4,
+    kTypeUInt4 = TVKRMD_TYPE_UINT4,
+    kTypeInt8 = TVKRMD_TYPE_INT8,
+    kTypeUInt8 = TVKRMD_TYPE_UINT8,
+    kTypeLogical4Alt = TVKRMD_TYPE_LOGICAL4_ALT,   // second 4-byte logical code, edited as kTypeLogical4
+    kTypeLogical1 = TVKRMD_TYPE_LOGICAL1,
+    kTypeLogical2 = TVKRMD_TYPE_LOGICAL2,
+    kTypeLogical4 = TVKRMD_TYPE_LOGICAL4,
+    kTypeLogical8 = TVKRMD_TYPE_LOGICAL8,
+    kTypeZepF = TVKRMD_TYPE_ZEP_F,          // ZEP F_floating, 4 bytes
+    kTypeReal4 = TVKRMD_TYPE_REAL4,         // IEEE single
+    kTypeComplex8 = TVKRMD_TYPE_COMPLEX8,      // two IEEE singles
+    kTypeComplex8Alt = TVKRMD_TYPE_COMPLEX8_ALT,
+    kTypeComplexZepF = TVKRMD_TYPE_COMPLEX_ZEP_F,
+    kTypeComplex16 = TVKRMD_TYPE_COMPLEX16,     // two IEEE doubles
+    kTypeComplexZepD = TVKRMD_TYPE_COMPLEX_ZEP_D,
+    kTypeComplexZepG = TVKRMD_TYPE_COMPLEX_ZEP_G,
+    kTypeComplex16Alt = TVKRMD_TYPE_COMPLEX16_ALT,
+    kTypeZepD = TVKRMD_TYPE_ZEP_D,
+    kTypeZepG = TVKRMD_TYPE_ZEP_G,
+    kTypeReal8 = TVKRMD_TYPE_REAL8,         // IEEE double
+    kTypeReal16 = TVKRMD_TYPE_REAL16,
+    kTypeCharacter = TVKRMD_TYPE_CHARACTER,
+    kTypeNmlStructBegin = TVKRMD_TYPE_NML_STRUCT_BEGIN,  // namelist: a derived-type variable's components follow
+    kTypeNmlStructEnd = TVKRMD_TYPE_NML_STRUCT_END,    // namelist: end of those components
+    kTypeNmlMarker62 = TVKRMD_TYPE_NML_MARKER_62,
+    kTypeMarker63 = TVKRMD_TYPE_MARKER_63,
 };
 
 inline constexpr int32_t kTypeCodeCount = 64;

@@ -32,6 +32,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tvkrmd/io_codes.h"
+
 #include "forrtl/arg_stream.hpp"
 #include "forrtl/data_types.hpp"
 #include "forrtl/status.hpp"
@@ -40,19 +42,19 @@ namespace tvkrmd::rtl {
 
 // Item class: byte 1 of a descriptor.
 enum ItemClass : int32_t {
-    kItemValue = 1,         // scalar passed in line: 1, 2 or 4 words of the value
-    kItemReserved2 = 2,     // not supported
-    kItemRef = 3,           // scalar by address
-    kItemCharRef = 4,       // length, address
-    kItemArray = 5,         // byte length, address
-    kItemCharArray = 6,     // byte length, address, element length
-    kItemSection = 7,       // rank, base, then per dimension lower, upper, stride
-    kItemCharSection = 8,   // rank, base, element length, then the dimensions
-    kItemReserved9 = 9,     // not supported
-    kItemRefAlt = 10,       // scalar by address (second code)
+    kItemValue = TVKRMD_ITEM_VALUE,         // scalar passed in line: 1, 2 or 4 words of the value
+    kItemReserved2 = TVKRMD_ITEM_RESERVED_2,     // not supported
+    kItemRef = TVKRMD_ITEM_REF,           // scalar by address
+    kItemCharRef = TVKRMD_ITEM_CHAR_REF,       // length, address
+    kItemArray = TVKRMD_ITEM_ARRAY,         // byte length, address
+    kItemCharArray = TVKRMD_ITEM_CHAR_ARRAY,     // byte length, address, element length
+    kItemSection = TVKRMD_ITEM_SECTION,       // rank, base, then per dimension lower, upper, stride
+    kItemCharSection = TVKRMD_ITEM_CHAR_SECTION,   // rank, base, element length, then the dimensions
+    kItemReserved9 = TVKRMD_ITEM_RESERVED_9,     // not supported
+    kItemRefAlt = TVKRMD_ITEM_REF_ALT,       // scalar by address (second code)
 };
 
-inline constexpr int32_t kMaxRank = 7;
+inline constexpr int32_t kMaxRank = TVKRMD_MAX_RANK;
 
 // One dimension of a section, in the order the array record keeps them.
 struct IoDim {

@@ -28,65 +28,67 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "tvkrmd/io_codes.h"
+
 namespace tvkrmd::rtl {
 
 // Effective codes (the code a full element carries; compact opcodes map to one).
 namespace fc {
-inline constexpr uint8_t kInvalid = 0;
-inline constexpr uint8_t kFormatStart = 1;
-inline constexpr uint8_t kFormatEnd = 2;
-inline constexpr uint8_t kGroupStart = 3;
-inline constexpr uint8_t kGroupEnd = 4;
-inline constexpr uint8_t kBN = 5;
-inline constexpr uint8_t kBZ = 6;
-inline constexpr uint8_t kSP = 7;
-inline constexpr uint8_t kSS = 8;
-inline constexpr uint8_t kS = 9;
-inline constexpr uint8_t kP = 10;
-inline constexpr uint8_t kX = 11;
-inline constexpr uint8_t kT = 12;
-inline constexpr uint8_t kTL = 13;
-inline constexpr uint8_t kTR = 14;
-inline constexpr uint8_t kQ = 15;
-inline constexpr uint8_t kDollar = 16;
-inline constexpr uint8_t kColon = 17;
-inline constexpr uint8_t kSlash = 18;
-inline constexpr uint8_t kA = 19;
-inline constexpr uint8_t kD = 20;
-inline constexpr uint8_t kE = 21;
-inline constexpr uint8_t kF = 22;
-inline constexpr uint8_t kG = 23;
-inline constexpr uint8_t kI = 24;
-inline constexpr uint8_t kL = 25;
-inline constexpr uint8_t kO = 26;
-inline constexpr uint8_t kZ = 27;
-inline constexpr uint8_t kLiteral = 28;
-inline constexpr uint8_t kAw = 29;
-inline constexpr uint8_t kDwd = 30;
-inline constexpr uint8_t kEwd = 31;
-inline constexpr uint8_t kEwdEe = 32;
-inline constexpr uint8_t kFwd = 33;
-inline constexpr uint8_t kGwd = 34;
-inline constexpr uint8_t kGwdEe = 35;
-inline constexpr uint8_t kIw = 36;
-inline constexpr uint8_t kIwm = 37;
-inline constexpr uint8_t kLw = 38;
-inline constexpr uint8_t kOw = 39;
-inline constexpr uint8_t kOwm = 40;
-inline constexpr uint8_t kZw = 41;
-inline constexpr uint8_t kZwm = 42;
-inline constexpr uint8_t kB = 43;
-inline constexpr uint8_t kBw = 44;
-inline constexpr uint8_t kBwm = 45;
-inline constexpr uint8_t kEN = 46;
-inline constexpr uint8_t kENwd = 47;
-inline constexpr uint8_t kENwdEe = 48;
-inline constexpr uint8_t kES = 49;
-inline constexpr uint8_t kESwd = 50;
-inline constexpr uint8_t kESwdEe = 51;
-inline constexpr uint8_t kLastFull = 51;
-inline constexpr uint8_t kFirstCompact = 53;
-inline constexpr uint8_t kLastCompact = 99;
+inline constexpr uint8_t kInvalid = TVKRMD_FMT_INVALID;
+inline constexpr uint8_t kFormatStart = TVKRMD_FMT_FORMAT_START;
+inline constexpr uint8_t kFormatEnd = TVKRMD_FMT_FORMAT_END;
+inline constexpr uint8_t kGroupStart = TVKRMD_FMT_GROUP_START;
+inline constexpr uint8_t kGroupEnd = TVKRMD_FMT_GROUP_END;
+inline constexpr uint8_t kBN = TVKRMD_FMT_BN;
+inline constexpr uint8_t kBZ = TVKRMD_FMT_BZ;
+inline constexpr uint8_t kSP = TVKRMD_FMT_SP;
+inline constexpr uint8_t kSS = TVKRMD_FMT_SS;
+inline constexpr uint8_t kS = TVKRMD_FMT_S;
+inline constexpr uint8_t kP = TVKRMD_FMT_P;
+inline constexpr uint8_t kX = TVKRMD_FMT_X;
+inline constexpr uint8_t kT = TVKRMD_FMT_T;
+inline constexpr uint8_t kTL = TVKRMD_FMT_TL;
+inline constexpr uint8_t kTR = TVKRMD_FMT_TR;
+inline constexpr uint8_t kQ = TVKRMD_FMT_Q;
+inline constexpr uint8_t kDollar = TVKRMD_FMT_DOLLAR;
+inline constexpr uint8_t kColon = TVKRMD_FMT_COLON;
+inline constexpr uint8_t kSlash = TVKRMD_FMT_SLASH;
+inline constexpr uint8_t kA = TVKRMD_FMT_A;
+inline constexpr uint8_t kD = TVKRMD_FMT_D;
+inline constexpr uint8_t kE = TVKRMD_FMT_E;
+inline constexpr uint8_t kF = TVKRMD_FMT_F;
+inline constexpr uint8_t kG = TVKRMD_FMT_G;
+inline constexpr uint8_t kI = TVKRMD_FMT_I;
+inline constexpr uint8_t kL = TVKRMD_FMT_L;
+inline constexpr uint8_t kO = TVKRMD_FMT_O;
+inline constexpr uint8_t kZ = TVKRMD_FMT_Z;
+inline constexpr uint8_t kLiteral = TVKRMD_FMT_LITERAL;
+inline constexpr uint8_t kAw = TVKRMD_FMT_AW;
+inline constexpr uint8_t kDwd = TVKRMD_FMT_DWD;
+inline constexpr uint8_t kEwd = TVKRMD_FMT_EWD;
+inline constexpr uint8_t kEwdEe = TVKRMD_FMT_EWDEE;
+inline constexpr uint8_t kFwd = TVKRMD_FMT_FWD;
+inline constexpr uint8_t kGwd = TVKRMD_FMT_GWD;
+inline constexpr uint8_t kGwdEe = TVKRMD_FMT_GWDEE;
+inline constexpr uint8_t kIw = TVKRMD_FMT_IW;
+inline constexpr uint8_t kIwm = TVKRMD_FMT_IWM;
+inline constexpr uint8_t kLw = TVKRMD_FMT_LW;
+inline constexpr uint8_t kOw = TVKRMD_FMT_OW;
+inline constexpr uint8_t kOwm = TVKRMD_FMT_OWM;
+inline constexpr uint8_t kZw = TVKRMD_FMT_ZW;
+inline constexpr uint8_t kZwm = TVKRMD_FMT_ZWM;
+inline constexpr uint8_t kB = TVKRMD_FMT_B;
+inline constexpr uint8_t kBw = TVKRMD_FMT_BW;
+inline constexpr uint8_t kBwm = TVKRMD_FMT_BWM;
+inline constexpr uint8_t kEN = TVKRMD_FMT_EN;
+inline constexpr uint8_t kENwd = TVKRMD_FMT_ENWD;
+inline constexpr uint8_t kENwdEe = TVKRMD_FMT_ENWDEE;
+inline constexpr uint8_t kES = TVKRMD_FMT_ES;
+inline constexpr uint8_t kESwd = TVKRMD_FMT_ESWD;
+inline constexpr uint8_t kESwdEe = TVKRMD_FMT_ESWDEE;
+inline constexpr uint8_t kLastFull = TVKRMD_FMT_LAST_FULL;
+inline constexpr uint8_t kFirstCompact = TVKRMD_FMT_FIRST_COMPACT;
+inline constexpr uint8_t kLastCompact = TVKRMD_FMT_LAST_COMPACT;
 }  // namespace fc
 
 // D, E, F, EN and ES (with and without their operands): the descriptors
@@ -104,45 +106,21 @@ constexpr bool fmt_is_real_edit(uint8_t code) {
 
 // Expression mask bits (byte 1 of a full element).
 namespace vfe {
-inline constexpr uint8_t kRepeat = 1u << 0;
-inline constexpr uint8_t kW = 1u << 1;
-inline constexpr uint8_t kD = 1u << 2;
-inline constexpr uint8_t kE = 1u << 3;
+inline constexpr uint8_t kRepeat = TVKRMD_FMT_VFE_REPEAT;
+inline constexpr uint8_t kW = TVKRMD_FMT_VFE_W;
+inline constexpr uint8_t kD = TVKRMD_FMT_VFE_D;
+inline constexpr uint8_t kE = TVKRMD_FMT_VFE_E;
 // Reference classes.
-inline constexpr uint8_t kClassAddress = 3;   // entry = address of a 32-bit integer
-inline constexpr uint8_t kClassRoutine = 10;  // entry = context word, next entry = routine
-inline constexpr uint8_t kTypeInteger4 = 9;
+inline constexpr uint8_t kClassAddress = TVKRMD_FMT_VFE_ADDRESS;   // entry = address of a 32-bit integer
+inline constexpr uint8_t kClassRoutine = TVKRMD_FMT_VFE_ROUTINE;  // entry = context word, next entry = routine
+inline constexpr uint8_t kTypeInteger4 = TVKRMD_TYPE_INT4;
 }  // namespace vfe
 
-// One variable-format-expression reference.
-struct FmtVfeRef {
-    uint16_t index;      // into the statement's expression table
-    uint8_t ref_class;   // vfe::kClassAddress or vfe::kClassRoutine
-    uint8_t type_code;   // must be vfe::kTypeInteger4
-};
-
-// The full element.
-struct FmtFullElement {
-    uint8_t opcode;
-    uint8_t vfe_mask;
-    uint8_t e;
-    uint8_t d;
-    int32_t repeat;
-    int32_t w;
-};
-
-// A full element followed by its four expression references.
-struct FmtVfeElement {
-    FmtFullElement base;
-    FmtVfeRef refs[4];  // repeat, w, d, e
-};
-
-// The head of a literal element; the characters follow.
-struct FmtLiteralHead {
-    uint8_t opcode;  // fc::kLiteral
-    uint8_t zero;
-    uint16_t length;
-};
+// The element layouts of the public header.
+using FmtVfeRef = tvkrmd_fmt_vfe_ref;
+using FmtFullElement = tvkrmd_fmt_element;
+using FmtVfeElement = tvkrmd_fmt_vfe_element;
+using FmtLiteralHead = tvkrmd_fmt_literal_head;
 
 static_assert(sizeof(FmtFullElement) == 12 && offsetof(FmtFullElement, opcode) == 0 &&
                   offsetof(FmtFullElement, vfe_mask) == 1 && offsetof(FmtFullElement, e) == 2 &&

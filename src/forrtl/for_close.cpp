@@ -27,7 +27,7 @@ namespace {
 
 namespace pf = platform;
 
-constexpr int32_t kDisposeKeyword = 12;
+constexpr int32_t kDisposeKeyword = kw::kDispose;
 constexpr unsigned char kBlockedEndMarker = 0x82;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }

@@ -8,6 +8,7 @@
 #include "forrtl/desc_item.hpp"
 #include "forrtl/diags.hpp"
 #include "forrtl/inquire.hpp"
+#include "forrtl/open.hpp"
 
 namespace tvkrmd::rtl {
 namespace {
@@ -19,8 +20,8 @@ struct KeywordEntry {
     Kind kind;
 };
 
-constexpr int32_t kFirstCode = 2;
-constexpr int32_t kLastCode = 70;
+constexpr int32_t kFirstCode = kw::kFirst;
+constexpr int32_t kLastCode = kw::kLast;
 
 // Keyword code -> slot and kind; codes not in the table are Kind::None.
 struct KeywordTable {
@@ -31,39 +32,39 @@ constexpr KeywordTable make_keyword_table() {
     KeywordTable t{};
     for (auto &e : t.entry) e = KeywordEntry{kInquirySlots, Kind::None};
     auto set = [&t](int32_t code, InquirySlot slot, Kind kind) { t.entry[code] = KeywordEntry{slot, kind}; };
-    set(10, kInqDefaultFile, Kind::InputText);
-    set(13, kInqFile, Kind::InputText);
-    set(27, kInqExist, Kind::Logical);
-    set(29, kInqNamed, Kind::Logical);
-    set(31, kInqNextrec, Kind::Integer);
-    set(33, kInqNumber, Kind::Integer);
-    set(35, kInqOpened, Kind::Logical);
-    set(21, kInqRecl, Kind::Integer);
-    set(2, kInqAccess, Kind::Text);
-    set(6, kInqBlank, Kind::Text);
-    set(8, kInqCarriageControl, Kind::Text);
-    set(52, kInqConvert, Kind::Text);
-    set(37, kInqDirect, Kind::Text);
-    set(15, kInqForm, Kind::Text);
-    set(39, kInqFormatted, Kind::Text);
-    set(41, kInqKeyed, Kind::Text);
-    set(43, kInqName, Kind::Text);
-    set(18, kInqOrganization, Kind::Text);
-    set(23, kInqRecordType, Kind::Text);
-    set(45, kInqSequential, Kind::Text);
-    set(47, kInqUnformatted, Kind::Text);
-    set(58, kInqAction, Kind::Text);
-    set(59, kInqDelim, Kind::Text);
-    set(60, kInqPad, Kind::Text);
-    set(61, kInqPosition, Kind::Text);
-    set(62, kInqRead, Kind::Text);
-    set(63, kInqReadwrite, Kind::Text);
-    set(64, kInqWrite, Kind::Text);
-    set(50, kInqBlocksize, Kind::Integer);
-    set(66, kInqIofocus, Kind::Logical);
-    set(70, kInqBinary, Kind::Text);
-    set(67, kInqMode, Kind::Text);
-    set(68, kInqShare, Kind::Text);
+    set(kw::kDefaultFile, kInqDefaultFile, Kind::InputText);
+    set(kw::kFile, kInqFile, Kind::InputText);
+    set(kw::kExist, kInqExist, Kind::Logical);
+    set(kw::kNamed, kInqNamed, Kind::Logical);
+    set(kw::kNextrec, kInqNextrec, Kind::Integer);
+    set(kw::kNumber, kInqNumber, Kind::Integer);
+    set(kw::kOpened, kInqOpened, Kind::Logical);
+    set(kw::kRecl, kInqRecl, Kind::Integer);
+    set(kw::kAccess, kInqAccess, Kind::Text);
+    set(kw::kBlank, kInqBlank, Kind::Text);
+    set(kw::kCarriageControl, kInqCarriageControl, Kind::Text);
+    set(kw::kConvert, kInqConvert, Kind::Text);
+    set(kw::kDirect, kInqDirect, Kind::Text);
+    set(kw::kForm, kInqForm, Kind::Text);
+    set(kw::kFormatted, kInqFormatted, Kind::Text);
+    set(kw::kKeyed, kInqKeyed, Kind::Text);
+    set(kw::kName, kInqName, Kind::Text);
+    set(kw::kOrganization, kInqOrganization, Kind::Text);
+    set(kw::kRecordType, kInqRecordType, Kind::Text);
+    set(kw::kSequential, kInqSequential, Kind::Text);
+    set(kw::kUnformatted, kInqUnformatted, Kind::Text);
+    set(kw::kAction, kInqAction, Kind::Text);
+    set(kw::kDelim, kInqDelim, Kind::Text);
+    set(kw::kPad, kInqPad, Kind::Text);
+    set(kw::kPosition, kInqPosition, Kind::Text);
+    set(kw::kRead, kInqRead, Kind::Text);
+    set(kw::kReadwrite, kInqReadwrite, Kind::Text);
+    set(kw::kWrite, kInqWrite, Kind::Text);
+    set(kw::kBlocksize, kInqBlocksize, Kind::Integer);
+    set(kw::kIofocus, kInqIofocus, Kind::Logical);
+    set(kw::kBinary, kInqBinary, Kind::Text);
+    set(kw::kMode, kInqMode, Kind::Text);
+    set(kw::kShare, kInqShare, Kind::Text);
     return t;
 }
 

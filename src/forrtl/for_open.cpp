@@ -163,7 +163,7 @@ status_t store_keyword(const IoItem &item, int32_t keyword, OpenRequest *r) {
     case kw::kMaxrec: number = &r->maxrec; break;
     case kw::kBlocksize: word = &r->blocksize; break;
     case kw::kBuffercount: word = &r->buffercount; break;
-    case 54: case 55: case 56: word = &r->reserved[keyword - kw::kReserved54]; break;
+    case kw::kReserved54: case kw::kReserved55: case kw::kReserved56: word = &r->reserved[keyword - kw::kReserved54]; break;
     case kw::kIofocus: word = &r->iofocus; r->iofocus_given = 1; break;
     default: return kStatusInvalidArgument;  // a code in 2..70 that no keyword has
     }
@@ -342,7 +342,7 @@ status_t for__open_keywords(const signed char *desc, const uint32_t *args, OpenR
         status_t st = for__desc_item_kw(&cursor, &item, &keyword);
         if (st != kSuccess) return st;
         if (item.type_code == 1 || item.type_code == 2 || item.type_code == 63) return kSuccess;
-        if (keyword < 2 || keyword > 70) return kStatusInvalidArgument;
+        if (keyword < kw::kFirst || keyword > kw::kLast) return kStatusInvalidArgument;
         st = store_keyword(item, keyword, request);
         if (st != kSuccess) return st;
     }

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "tvkrmd/io_codes.h"
+
 #include "forrtl/bits.hpp"
 #include "platform/platform.hpp"
 
@@ -51,28 +53,28 @@ enum CarriageControl : uint8_t { kCarriageFortran = 1, kCarriageList = 2, kCarri
 
 // Statement codes (stmt_code).
 enum StatementCode : uint8_t {
-    kStmtClose = 1,
-    kStmtWrite = 2,  // direct, internal, unformatted, namelist
-    kStmtEndfile = 3,
-    kStmtInquire = 4,  // also the error reporter's look-ups
-    kStmtOpen = 6,
-    kStmtRead = 7,
-    kStmtRewind = 8,
-    kStmtBackspace = 9,
-    kStmtEof = 10,
-    kStmtDelete = 19,
-    kStmtDefineFile = 20,
-    kStmtFind = 21,
-    kStmtFree = 22,  // free a unit; commit
-    kStmtCharRead = 25,
-    kStmtPause = 28,
-    kStmtRewrite = 31,
-    kStmtSeek = 32,
-    kStmtGetHandle = 33,
-    kStmtStop = 34,
-    kStmtPosition = 35,
-    kStmtUnlock = 37,
-    kStmtWriteSeqFmt = 38,  // sequential formatted and list-directed WRITE
+    kStmtClose = TVKRMD_STMT_CLOSE,
+    kStmtWrite = TVKRMD_STMT_WRITE,  // direct, internal, unformatted, namelist
+    kStmtEndfile = TVKRMD_STMT_ENDFILE,
+    kStmtInquire = TVKRMD_STMT_INQUIRE,  // also the error reporter's look-ups
+    kStmtOpen = TVKRMD_STMT_OPEN,
+    kStmtRead = TVKRMD_STMT_READ,
+    kStmtRewind = TVKRMD_STMT_REWIND,
+    kStmtBackspace = TVKRMD_STMT_BACKSPACE,
+    kStmtEof = TVKRMD_STMT_EOF,
+    kStmtDelete = TVKRMD_STMT_DELETE,
+    kStmtDefineFile = TVKRMD_STMT_DEFINE_FILE,
+    kStmtFind = TVKRMD_STMT_FIND,
+    kStmtFree = TVKRMD_STMT_FREE,  // free a unit; commit
+    kStmtCharRead = TVKRMD_STMT_CHAR_READ,
+    kStmtPause = TVKRMD_STMT_PAUSE,
+    kStmtRewrite = TVKRMD_STMT_REWRITE,
+    kStmtSeek = TVKRMD_STMT_SEEK,
+    kStmtGetHandle = TVKRMD_STMT_GET_HANDLE,
+    kStmtStop = TVKRMD_STMT_STOP,
+    kStmtPosition = TVKRMD_STMT_POSITION,
+    kStmtUnlock = TVKRMD_STMT_UNLOCK,
+    kStmtWriteSeqFmt = TVKRMD_STMT_WRITE_SEQ_FMT,  // sequential formatted and list-directed WRITE
 };
 
 // Unit numbers with a meaning of their own.

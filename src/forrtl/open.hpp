@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "tvkrmd/io_codes.h"
+
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
 #include "platform/platform.hpp"
@@ -56,40 +58,58 @@ struct OpenRequest {
     uint32_t title_len;
 };
 
-// Keyword codes of the OPEN keyword list.
+// Keyword codes of the OPEN, CLOSE and INQUIRE keyword lists (one numbering).
 namespace kw {
-inline constexpr int32_t kAccess = 2;
-inline constexpr int32_t kAssocVarIndirect = 4;
-inline constexpr int32_t kAssocVar = 5;
-inline constexpr int32_t kBlank = 6;
-inline constexpr int32_t kCarriageControl = 8;
-inline constexpr int32_t kDefaultFile = 10;
-inline constexpr int32_t kDispose = 12;
-inline constexpr int32_t kFile = 13;
-inline constexpr int32_t kForm = 15;
-inline constexpr int32_t kOrganization = 18;
-inline constexpr int32_t kReadonly = 20;
-inline constexpr int32_t kRecl = 21;
-inline constexpr int32_t kRecordType = 23;
-inline constexpr int32_t kShared = 25;
-inline constexpr int32_t kStatus = 26;
-inline constexpr int32_t kName = 43;  // FILE, second code
-inline constexpr int32_t kMaxrec = 49;
-inline constexpr int32_t kBlocksize = 50;
-inline constexpr int32_t kBuffercount = 51;
-inline constexpr int32_t kConvert = 52;
-inline constexpr int32_t kReserved54 = 54;
-inline constexpr int32_t kReserved56 = 56;
-inline constexpr int32_t kUseropen = 57;
-inline constexpr int32_t kAction = 58;
-inline constexpr int32_t kDelim = 59;
-inline constexpr int32_t kPad = 60;
-inline constexpr int32_t kPosition = 61;
-inline constexpr int32_t kReclBytes = 65;
-inline constexpr int32_t kIofocus = 66;
-inline constexpr int32_t kMode = 67;
-inline constexpr int32_t kShare = 68;
-inline constexpr int32_t kTitle = 69;
+inline constexpr int32_t kAccess = TVKRMD_KW_ACCESS;
+inline constexpr int32_t kAssocVarIndirect = TVKRMD_KW_ASSOCIATEVARIABLE_INDIRECT;
+inline constexpr int32_t kAssocVar = TVKRMD_KW_ASSOCIATEVARIABLE;
+inline constexpr int32_t kBlank = TVKRMD_KW_BLANK;
+inline constexpr int32_t kCarriageControl = TVKRMD_KW_CARRIAGECONTROL;
+inline constexpr int32_t kDefaultFile = TVKRMD_KW_DEFAULTFILE;
+inline constexpr int32_t kDispose = TVKRMD_KW_DISPOSE;
+inline constexpr int32_t kFile = TVKRMD_KW_FILE;
+inline constexpr int32_t kForm = TVKRMD_KW_FORM;
+inline constexpr int32_t kOrganization = TVKRMD_KW_ORGANIZATION;
+inline constexpr int32_t kReadonly = TVKRMD_KW_READONLY;
+inline constexpr int32_t kRecl = TVKRMD_KW_RECL;
+inline constexpr int32_t kRecordType = TVKRMD_KW_RECORDTYPE;
+inline constexpr int32_t kShared = TVKRMD_KW_SHARED;
+inline constexpr int32_t kStatus = TVKRMD_KW_STATUS;
+inline constexpr int32_t kName = TVKRMD_KW_NAME;  // FILE, second code
+inline constexpr int32_t kMaxrec = TVKRMD_KW_MAXREC;
+inline constexpr int32_t kBlocksize = TVKRMD_KW_BLOCKSIZE;
+inline constexpr int32_t kBuffercount = TVKRMD_KW_BUFFERCOUNT;
+inline constexpr int32_t kConvert = TVKRMD_KW_CONVERT;
+inline constexpr int32_t kReserved54 = TVKRMD_KW_RESERVED_54;
+inline constexpr int32_t kReserved55 = TVKRMD_KW_RESERVED_55;
+inline constexpr int32_t kReserved56 = TVKRMD_KW_RESERVED_56;
+inline constexpr int32_t kUseropen = TVKRMD_KW_USEROPEN;
+inline constexpr int32_t kAction = TVKRMD_KW_ACTION;
+inline constexpr int32_t kDelim = TVKRMD_KW_DELIM;
+inline constexpr int32_t kPad = TVKRMD_KW_PAD;
+inline constexpr int32_t kPosition = TVKRMD_KW_POSITION;
+inline constexpr int32_t kReclBytes = TVKRMD_KW_RECL_BYTES;
+inline constexpr int32_t kIofocus = TVKRMD_KW_IOFOCUS;
+inline constexpr int32_t kMode = TVKRMD_KW_MODE;
+inline constexpr int32_t kShare = TVKRMD_KW_SHARE;
+inline constexpr int32_t kTitle = TVKRMD_KW_TITLE;
+// INQUIRE only.
+inline constexpr int32_t kExist = TVKRMD_KW_EXIST;
+inline constexpr int32_t kNamed = TVKRMD_KW_NAMED;
+inline constexpr int32_t kNextrec = TVKRMD_KW_NEXTREC;
+inline constexpr int32_t kNumber = TVKRMD_KW_NUMBER;
+inline constexpr int32_t kOpened = TVKRMD_KW_OPENED;
+inline constexpr int32_t kDirect = TVKRMD_KW_DIRECT;
+inline constexpr int32_t kFormatted = TVKRMD_KW_FORMATTED;
+inline constexpr int32_t kKeyed = TVKRMD_KW_KEYED;
+inline constexpr int32_t kSequential = TVKRMD_KW_SEQUENTIAL;
+inline constexpr int32_t kUnformatted = TVKRMD_KW_UNFORMATTED;
+inline constexpr int32_t kRead = TVKRMD_KW_READ;
+inline constexpr int32_t kReadwrite = TVKRMD_KW_READWRITE;
+inline constexpr int32_t kWrite = TVKRMD_KW_WRITE;
+inline constexpr int32_t kBinary = TVKRMD_KW_BINARY;
+inline constexpr int32_t kFirst = TVKRMD_KW_FIRST;
+inline constexpr int32_t kLast = TVKRMD_KW_LAST;
 }  // namespace kw
 
 // The limit of a resolved file name, without its NUL.

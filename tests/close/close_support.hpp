@@ -59,7 +59,7 @@ inline bool connected(int32_t unit) {
 // CLOSE (unit, STATUS=text) with IOSTAT= (ctl bit 0) unless ctl says otherwise.
 inline int32_t close_with(int32_t unit, const char *status, uint32_t ctl = TVKRMD_CTL_IOSTAT) {
     CallBuilder b;
-    if (status != nullptr) b.keyword(56, 4, 12, 0).text(status, uint32_t(std::char_traits<char>::length(status)));
+    if (status != nullptr) b.keyword_text(TVKRMD_KW_DISPOSE, status, uint32_t(std::char_traits<char>::length(status)));
     b.keyword(1, 0, 0, 0);
     uintptr_t sb[3] = {0, 0, 0};
     return for_close(sb, unit, ctl, b.d(), b.a());

@@ -7,6 +7,7 @@
 
 #include "edit_fixture.hpp"
 #include "forrtl/data_types.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CharCase{"integer item padded", kAw, "AB", kTypeInt4, 4, "AB  "},
                       CharCase{"short item, long field", kAw, "ABCDEF", kTypeInt2, 2, "EF"},
                       CharCase{"real item as bytes", kAw, "12345678", kTypeReal8, 8, "12345678"},
-                      CharCase{"empty item", kAw, "ABC", kTypeCharacter, 0, ""}));
+                      CharCase{"empty item", kAw, "ABC", kTypeCharacter, 0, ""}),
+    tvkrmd::test::PrintedName{});
 
 // An internal file read into storage that overlaps it: the copy behaves as
 // if the field were taken first.

@@ -5,6 +5,7 @@
 
 #include "edit_fixture.hpp"
 #include "forrtl/data_types.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"Iw.m reads like Iw", kIwm, "  -42", kTypeInt2, -42, kSuccess},
         IntCase{"I without width", kIdefault, "         123", kTypeInt4, 123, kSuccess},
         IntCase{"G on an integer", kGwd, "  42", kTypeInt4, 42, kSuccess},
-        IntCase{"G on an int8", kGwd, "-1", kTypeInt8, -1, kSuccess}));
+        IntCase{"G on an int8", kGwd, "-1", kTypeInt8, -1, kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Unsigned, IntegerInput,
@@ -82,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"uint8 over", kIw, "18446744073709551616", kTypeUInt8, 0, kInputConversion},
                       IntCase{"no sign on unsigned", kIw, "-1", kTypeUInt4, 0, kInputConversion},
                       IntCase{"BZ on unsigned", kIwBZ, " 1 ", kTypeUInt2, 10, kSuccess},
-                      IntCase{"G on unsigned", kGwd, "200", kTypeUInt1, 200, kSuccess}));
+                      IntCase{"G on unsigned", kGwd, "200", kTypeUInt1, 200, kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 // I on logical items reads a plain integer, narrowed like the integers.
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"logical1", kIw, "-1", kTypeLogical1, -1, kSuccess},
                       IntCase{"logical1 over", kIw, "200", kTypeLogical1, 0, kInputConversion},
                       IntCase{"logical2 over", kIw, "40000", kTypeLogical2, 0, kInputConversion},
-                      IntCase{"logical8", kIw, "4294967296", kTypeLogical8, 4294967296, kSuccess}));
+                      IntCase{"logical8", kIw, "4294967296", kTypeLogical8, 4294967296, kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 // List-directed input of a logical constant into an integer item: true is
 // every bit set, false 0; unsigned items take digits only.
@@ -104,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"true into logical1", kIwLogical, "T", kTypeLogical1, -1, kSuccess},
                       IntCase{"false into logical4", kIwLogical, ".false.", kTypeLogical4, 0, kSuccess},
                       IntCase{"not a constant", kIwLogical, "X", kTypeInt4, 0, kInputConversion},
-                      IntCase{"unsigned takes digits", kIwLogical, "T", kTypeUInt4, 0, kInputConversion}));
+                      IntCase{"unsigned takes digits", kIwLogical, "T", kTypeUInt4, 0, kInputConversion}),
+    tvkrmd::test::PrintedName{});
 
 // I on a type that is not an integer or logical is a mismatch; the item is
 // left alone.

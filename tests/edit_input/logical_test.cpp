@@ -4,6 +4,7 @@
 
 #include "edit_fixture.hpp"
 #include "forrtl/data_types.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         LogicalCase{"L without width", kLdefault, " T", kTypeLogical4, "FFFFFFFF", kSuccess},
         LogicalCase{"G on a logical (gfortran: true)", kGwd, "  T", kTypeLogical4, "FFFFFFFF", kSuccess},
         LogicalCase{"second 4-byte code", kLw, "T", kTypeLogical4Alt, "FFFFFFFF", kSuccess},
-        LogicalCase{"empty field is false", kLw, "", kTypeLogical4, "00000000", kSuccess}));
+        LogicalCase{"empty field is false", kLw, "", kTypeLogical4, "00000000", kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LogicalInput,
@@ -60,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LogicalCase{"logical8 false", kLw, ".F.", kTypeLogical8, "0000000000000000", kSuccess},
                       LogicalCase{"integer item", kLw, "T", kTypeInt4, "FFFFFFFF", kSuccess},
                       LogicalCase{"unsigned item", kLw, "T", kTypeUInt1, "FF", kSuccess},
-                      LogicalCase{"int8 item", kLw, "T", kTypeInt8, "FFFFFFFFFFFFFFFF", kSuccess}));
+                      LogicalCase{"int8 item", kLw, "T", kTypeInt8, "FFFFFFFFFFFFFFFF", kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 // Differs from gfortran, which rejects an all-blank L field: here it reads
 // as false.

@@ -4,6 +4,7 @@
 
 #include "edit_fixture.hpp"
 #include "forrtl/data_types.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         RadixCase{"int8 pattern", kZw, "123456789ABCDEF0", kTypeInt8, 8, "F0DEBC9A78563412", kSuccess},
         RadixCase{"blank field", kZw, "  ", kTypeInt4, 4, "00000000", kSuccess},
         RadixCase{"not a hex digit", kZw, "G", kTypeInt4, 4, "00000000", kInputConversion},
-        RadixCase{"not an octal digit", kOw, "8", kTypeInt4, 4, "00000000", kInputConversion}));
+        RadixCase{"not an octal digit", kOw, "8", kTypeInt4, 4, "00000000", kInputConversion}),
+    tvkrmd::test::PrintedName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Reals, RadixInput,
@@ -70,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         RadixCase{"REAL*8 1.0", kZw, "3FF0000000000000", kTypeReal8, 8, "000000000000F03F", kSuccess},
         RadixCase{"REAL*8 with leading blanks", kZw, "     3FF0000000000000", kTypeReal8, 8, "000000000000F03F",
                   kSuccess},
-        RadixCase{"REAL*4 1.0", kZw, "3F800000", kTypeReal4, 4, "0000803F", kSuccess}));
+        RadixCase{"REAL*4 1.0", kZw, "3F800000", kTypeReal4, 4, "0000803F", kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 // Items beyond the common integers: every byte is reached, and a field with
 // more digits than the item holds is an error instead of a longer write.
@@ -95,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         RadixCase{"empty character, nonzero", kZw, "01", kTypeCharacter, 0, "", kInputConversion},
         RadixCase{"Z without width", kZdefault, "         12A", kTypeInt4, 4, "2A010000", kSuccess},
         RadixCase{"O.m", kOwm, "17", kTypeInt2, 2, "0F00", kSuccess},
-        RadixCase{"B without width", kBdefault, "              101", kTypeInt2, 2, "0500", kSuccess}));
+        RadixCase{"B without width", kBdefault, "              101", kTypeInt2, 2, "0500", kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 // Differs from gfortran, which accepts a sign in a Z field ('-1' gives -1):
 // here a sign is not a digit.

@@ -9,6 +9,7 @@
 
 #include "edit_fixture.hpp"
 #include "forrtl/data_types.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"Ew.dEe", Descriptor{fc::kEwdEe, 2}, "125E-1", kTypeReal4, 0.125, kSuccess},
         RealCase{"ENw.dEe", Descriptor{fc::kENwdEe, 1}, "25", kTypeReal8, 2.5, kSuccess},
         RealCase{"ESw.dEe", Descriptor{fc::kESwdEe, 1}, "-25", kTypeReal8, -2.5, kSuccess},
-        RealCase{"Gw.dEe", Descriptor{fc::kGwdEe, 1}, "25", kTypeReal4, 2.5, kSuccess}));
+        RealCase{"Gw.dEe", Descriptor{fc::kGwdEe, 1}, "25", kTypeReal4, 2.5, kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 // The defaults chosen for a descriptor without width (15.7 and 25.16 with
 // scale 0) and the complex parts, which are edited as reals of their kind.
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"complex single part", F(1), "1.5", kTypeComplex8, 1.5, kSuccess},
                       RealCase{"complex single, second code", F(1), "25", kTypeComplex8Alt, 2.5, kSuccess},
                       RealCase{"complex double part", F(1), "-1.25", kTypeComplex16, -1.25, kSuccess},
-                      RealCase{"complex double, second code", F(2), "125", kTypeComplex16Alt, 1.25, kSuccess}));
+                      RealCase{"complex double, second code", F(2), "125", kTypeComplex16Alt, 1.25, kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 // Reader options that only list-directed and namelist callers set. A field
 // the reader rejects leaves 0.0.
@@ -119,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"underflow reported", F(0, 0, fmt::kBN | fmt::kInReportUnderflow), "1E-400", kTypeReal8, 0.0,
                  kInputConversion},
         RealCase{"overflow reported", F(0, 0, fmt::kBN | fmt::kInReportOverflow), "1E400", kTypeReal8, kInf,
-                 kInputConversion}));
+                 kInputConversion}),
+    tvkrmd::test::PrintedName{});
 
 // A logical constant where a real is expected: false is 0.0, true -1.0,
 // decided by the logical value ('.FALSE.' is false like 'F').
@@ -132,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{".TRUE. is -1.0", kLogicalAsReal, ".TRUE.", kTypeReal8, -1.0, kSuccess},
                       RealCase{"t is -1.0 in single", kLogicalAsReal, "t", kTypeReal4, -1.0, kSuccess},
                       RealCase{"complex part", kLogicalAsReal, "T", kTypeComplex16, -1.0, kSuccess},
-                      RealCase{"not a logical", kLogicalAsReal, "X", kTypeReal8, 0.0, kInputConversion}));
+                      RealCase{"not a logical", kLogicalAsReal, "X", kTypeReal8, 0.0, kInputConversion}),
+    tvkrmd::test::PrintedName{});
 
 // Where this library's rules differ from gfortran's.
 INSTANTIATE_TEST_SUITE_P(
@@ -143,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"double overflow", kF0, "1E400", kTypeReal8, kInf, kInputConversion},
         RealCase{"single overflow", kF0, "1E39", kTypeReal4, kInf, kInputConversion},
         // gfortran keeps the sign of a negative zero; here it reads as +0.0.
-        RealCase{"negative zero", kF0, "-0", kTypeReal8, 0.0, kSuccess}));
+        RealCase{"negative zero", kF0, "-0", kTypeReal8, 0.0, kSuccess}),
+    tvkrmd::test::PrintedName{});
 
 TEST(RealInputSpecial, NaNField) {
     // gfortran reads a NaN too; the bits are the quiet NaN of the reader.

@@ -10,6 +10,7 @@
 #include "support/child_process.hpp"
 #include "fmt_harness.hpp"
 #include "portlib/vm.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                                           "r((1,0,0,0) r((1,0,0,0) Iwm(1,1,1,0) g)(0,0,0,0) g)(0,0,0,0) "
                                           "g)(0,0,0,0) g)(0,0,0,0) g)(0,0,0,0) g)(0,0,0,0) g)(0,0,0,0) )"},
         CompileCase{"(I2147483647)", "( Iwm(1,2147483647,1,0) )"},
-        CompileCase{"(F300.255,E12.255E255)", "( Fwd(1,300,255,0) EwdE(1,12,255,255) )"}));
+        CompileCase{"(F300.255,E12.255E255)", "( Fwd(1,300,255,0) EwdE(1,12,255,255) )"}),
+    [](const auto &info) { return tvkrmd::test::readable_name(info.index, info.param.text); });
 
 // The exact bytes of one compiled format.
 TEST(CompileBytes, FullElementLayout) {
@@ -176,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"(2Q)", "Q)"}, ErrorCase{"(3T5)", "T5)"}, ErrorCase{"(I5 X)", "X)"},
         ErrorCase{"(I5 P)", "P)"}, ErrorCase{"(I5 3HABC)", "HABC)"}, ErrorCase{"(I5(I2))", "(I2))"},
         ErrorCase{"(I5,W)", "W)"}, ErrorCase{"(I3,<N>)", "<N>)"},
-        ErrorCase{"(((((((((I1)))))))))", "(I1)))))))))"}));
+        ErrorCase{"(((((((((I1)))))))))", "(I1)))))))))"}),
+    [](const auto &info) { return tvkrmd::test::readable_name(info.index, info.param.text); });
 
 // The message shows at most 80 characters of the text.
 TEST(CompileErrorText, MessageShowsAtMostEightyCharacters) {

@@ -9,6 +9,7 @@
 
 #include "fmt_harness.hpp"
 #include "support/child_process.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -118,7 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{fc::kEwdEe, vfe::kE, 256, severe(68)}, RangeCase{fc::kX, vfe::kRepeat, 0, kSuccess},
                       RangeCase{fc::kX, vfe::kRepeat, -1, severe(68)}, RangeCase{fc::kTL, vfe::kW, -1, severe(68)},
                       RangeCase{fc::kT, vfe::kW, 32767, kSuccess}, RangeCase{fc::kGroupStart, vfe::kRepeat, 0, severe(68)},
-                      RangeCase{fc::kP, vfe::kW, -300, kSuccess}));
+                      RangeCase{fc::kP, vfe::kW, -300, kSuccess}),
+    [](const auto &info) {
+        const RangeCase &c = info.param;
+        return tvkrmd::test::readable_name(info.index, "opcode " + std::to_string(c.code) + " mask " +
+                                                           std::to_string(c.mask) + " value " + std::to_string(c.value));
+    });
 
 TEST(FormatVfe, ScaleFactorTakesTheLowEightBits) {
     const FmtVfeRef refs[4] = {kNone, kByAddress, kNone, kNone};

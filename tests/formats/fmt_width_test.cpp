@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fmt_harness.hpp"
+#include "support/param_names.hpp"
 
 namespace tvkrmd::test {
 namespace {
@@ -64,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{fc::kO, 56, 2, false, 7, 1, 0}, WidthCase{fc::kZ, 56, 5, false, 15, 1, 0},
         WidthCase{fc::kB, 7, 2, false, 17, 1, 0}, WidthCase{fc::kB, 9, 4, false, 33, 1, 0},
         WidthCase{fc::kB, 48, 8, false, 65, 1, 0}, WidthCase{fc::kB, 50, 16, false, 129, 1, 0},
-        WidthCase{fc::kB, 56, 1, false, 17, 1, 0}, WidthCase{fc::kB, 56, 3, false, 24, 1, 0}));
+        WidthCase{fc::kB, 56, 1, false, 17, 1, 0}, WidthCase{fc::kB, 56, 3, false, 24, 1, 0}),
+    [](const auto &info) {
+        const WidthCase &c = info.param;
+        return tvkrmd::test::readable_name(info.index, "opcode " + std::to_string(c.code) + " type " +
+                                                           std::to_string(c.type) + (c.input ? " input" : " output"));
+    });
 
 TEST(DefaultWidthWalk, RepeatedDescriptorChoosesTheWidthForEachItem) {
     Walk walk(60);

@@ -24,10 +24,10 @@ TEST(FormatBoundaries, LargestRepeatCountAcrossXmitCalls) {
         int32_t v[3] = {1, 2, 3};
         char record[16] = "...............";
         CallBuilder entry, xmit;
-        entry.chars(record, 15).ref(9, &v[0]).more();
-        xmit.ref(9, &v[1]).more();
+        entry.chars(record, 15).ref(TVKRMD_TYPE_INT4, &v[0]).more();
+        xmit.ref(TVKRMD_TYPE_INT4, &v[1]).more();
         CallBuilder last;
-        last.ref(9, &v[2]).end();
+        last.ref(TVKRMD_TYPE_INT4, &v[2]).end();
         uintptr_t sb[3] = {0, 0, 0};
         ASSERT_EQ(for_write_int_fmt(sb, options, entry.d(), entry.a(), f.arg(options)), 0);
         ASSERT_EQ(for_write_int_fmt_xmit(sb, xmit.d(), xmit.a()), 0);
@@ -36,9 +36,9 @@ TEST(FormatBoundaries, LargestRepeatCountAcrossXmitCalls) {
 
         int32_t got[3] = {0, 0, 0};
         CallBuilder in_entry, in_xmit, in_last;
-        in_entry.chars(record, 15).ref(9, &got[0]).more();
-        in_xmit.ref(9, &got[1]).more();
-        in_last.ref(9, &got[2]).end();
+        in_entry.chars(record, 15).ref(TVKRMD_TYPE_INT4, &got[0]).more();
+        in_xmit.ref(TVKRMD_TYPE_INT4, &got[1]).more();
+        in_last.ref(TVKRMD_TYPE_INT4, &got[2]).end();
         ASSERT_EQ(for_read_int_fmt(sb, options, in_entry.d(), in_entry.a(), f.arg(options)), 0);
         ASSERT_EQ(for_read_int_fmt_xmit(sb, in_xmit.d(), in_xmit.a()), 0);
         ASSERT_EQ(for_read_int_fmt_xmit(sb, in_last.d(), in_last.a()), 0);

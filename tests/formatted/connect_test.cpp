@@ -16,9 +16,9 @@ TEST(ImplicitConnection, PrintAndPromptOnStandardOutput) {
         const int32_t n = 42;
         uintptr_t sb[3] = {0, 0, 0};
         CallBuilder a, b, c;
-        a.ref(9, &n).end();
+        a.ref(TVKRMD_TYPE_INT4, &n).end();
         b.chars("Name? ").end();
-        c.ref(9, &n).end();
+        c.ref(TVKRMD_TYPE_INT4, &n).end();
         for_write_seq_fmt(sb, -1, 0, a.d(), a.a(), line.compiled);
         for_write_seq_fmt(sb, -1, 0, b.d(), b.a(), prompt.compiled);
         for_write_seq_fmt(sb, -1, 0, c.d(), c.a(), line.compiled);
@@ -100,8 +100,8 @@ TEST(OpenedUnits, SequentialFileWithTheDefaultBlankAndPadModes) {
     Format one("(I5)"), two("(I5,I5)");
     int32_t a = 0, b = 0, c = 0;
     CallBuilder r1, r2;
-    r1.ref(9, &a).end();
-    r2.ref(9, &b).ref(9, &c).end();
+    r1.ref(TVKRMD_TYPE_INT4, &a).end();
+    r2.ref(TVKRMD_TYPE_INT4, &b).ref(TVKRMD_TYPE_INT4, &c).end();
     ASSERT_EQ(for_read_seq_fmt(sb, 12, 0, r1.d(), r1.a(), one.compiled), 0);
     ASSERT_EQ(for_read_seq_fmt(sb, 12, 0, r2.d(), r2.a(), two.compiled), 0);
     close_unit(12);

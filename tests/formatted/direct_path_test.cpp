@@ -60,14 +60,14 @@ struct Items {
         for (char l : letters) {
             CallBuilder &b = calls.back();
             switch (l) {
-            case 'd': b.ref(48, &d[nd++]); break;
-            case 'z': b.ref(40, &d[nd]), nd += 2; break;
-            case 'r': b.ref(26, &r[nr++]); break;
-            case 'i': b.ref(9, &i[ni++]); break;
-            case 'h': b.ref(7, &h[nh++]); break;
-            case 'q': b.ref(11, &q[nq++]); break;
-            case 'A': b.array(48, &arrays[na], 32), na += 4; break;
-            case 'S': b.section(48, &arrays[na], {{1, 3, 16}}), na += 6; break;
+            case 'd': b.ref(TVKRMD_TYPE_REAL8, &d[nd++]); break;
+            case 'z': b.ref(TVKRMD_TYPE_COMPLEX16, &d[nd]), nd += 2; break;
+            case 'r': b.ref(TVKRMD_TYPE_REAL4, &r[nr++]); break;
+            case 'i': b.ref(TVKRMD_TYPE_INT4, &i[ni++]); break;
+            case 'h': b.ref(TVKRMD_TYPE_INT2, &h[nh++]); break;
+            case 'q': b.ref(TVKRMD_TYPE_INT8, &q[nq++]); break;
+            case 'A': b.array(TVKRMD_TYPE_REAL8, &arrays[na], 32), na += 4; break;
+            case 'S': b.section(TVKRMD_TYPE_REAL8, &arrays[na], {{1, 3, 16}}), na += 6; break;
             case 'c': b.chars(&c[nc], 4), nc += 4; break;
             case '|': b.more(), calls.emplace_back(); break;
             default: break;
@@ -244,10 +244,10 @@ TEST(DirectPathRead, SizeAndEndOfRecordInTheMiddleOfARepeat) {
         int32_t size = -1;
         Items values("ddd");
         CallBuilder head;
-        head.chars("NO").ref(9, &size);
+        head.chars("NO").ref(TVKRMD_TYPE_INT4, &size);
         // The ADVANCE= and SIZE= items come first in the entry's call.
         CallBuilder call = head;
-        for (size_t k = 0; k < values.d.size(); ++k) call.ref(48, &values.d[k]);
+        for (size_t k = 0; k < values.d.size(); ++k) call.ref(TVKRMD_TYPE_REAL8, &values.d[k]);
         call.end();
         uintptr_t sb[3] = {0, 0, 0};
         EXPECT_EQ(for_read_seq_fmt(sb, u.unit, control, call.d(), call.a(), f.compiled), s.expected_result);
@@ -282,7 +282,7 @@ TEST(DirectPathRead, RepeatFromAnExpressionRunsLikeAConstantOne) {
     double v[3] = {kUnset, kUnset, kUnset};
     CallBuilder call;
     call.char_array(records, 48, 24);
-    for (double &x : v) call.ref(48, &x);
+    for (double &x : v) call.ref(TVKRMD_TYPE_REAL8, &x);
     call.end();
     uintptr_t sb[3] = {0, 0, reinterpret_cast<uintptr_t>(table)};
     ASSERT_EQ(for_read_int_fmt(sb, 0, call.d(), call.a(), format.data()), 0);
@@ -354,7 +354,7 @@ TEST(DirectPathWrite, InternalFileRecordsFollowTheRepeat) {
     const int64_t c = 123456789012;
     Format f("(3I4)");
     CallBuilder call;
-    call.char_array(lines, 24, 12).ref(9, &a).ref(7, &b).ref(11, &c).ref(9, &a).end();
+    call.char_array(lines, 24, 12).ref(TVKRMD_TYPE_INT4, &a).ref(TVKRMD_TYPE_INT2, &b).ref(TVKRMD_TYPE_INT8, &c).ref(TVKRMD_TYPE_INT4, &a).end();
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_write_int_fmt(sb, TVKRMD_CTL_IOSTAT, call.d(), call.a(), f.compiled), 63);
     EXPECT_STREQ(lines, "   7  -8****   7        ");

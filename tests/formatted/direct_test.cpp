@@ -48,12 +48,12 @@ TEST(DirectFormatted, SlashWritesAndReadsConsecutiveRecords) {
     Format f("(I4/I4)");
     const int32_t a = 7, b = 8;
     CallBuilder w;
-    w.ref(9, &a).ref(9, &b).end();
+    w.ref(TVKRMD_TYPE_INT4, &a).ref(TVKRMD_TYPE_INT4, &b).end();
     ASSERT_EQ(write_dir(u, 0, 2, w, f), 0);
     EXPECT_EQ(u.bytes(), std::string(4, '\0') + "   7   8");
     int32_t x = 0, y = 0;
     CallBuilder r;
-    r.ref(9, &x).ref(9, &y).end();
+    r.ref(TVKRMD_TYPE_INT4, &x).ref(TVKRMD_TYPE_INT4, &y).end();
     ASSERT_EQ(read_dir(u, 0, 2, r, f), 0);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);

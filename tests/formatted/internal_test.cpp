@@ -53,7 +53,7 @@ TEST(InternalWrite, ArrayElementsAreRecords) {
     const int32_t v[3] = {1, 22, 333};
     Format g("(I4)");
     CallBuilder r;
-    r.char_array(arr, 12, 4).array(9, v, 12).end();
+    r.char_array(arr, 12, 4).array(TVKRMD_TYPE_INT4, v, 12).end();
     ASSERT_EQ(write_int(0, r, g), 0);
     EXPECT_STREQ(arr, "   1  22 333") << "reversion starts the next element";
 }
@@ -72,7 +72,7 @@ TEST(InternalWrite, FieldPastTheRecordOverflows) {
     Format f("(I2,I4)");
     const int32_t one = 1, two = 2;
     CallBuilder b;
-    b.chars(c, 4).ref(9, &one).ref(9, &two).end();
+    b.chars(c, 4).ref(TVKRMD_TYPE_INT4, &one).ref(TVKRMD_TYPE_INT4, &two).end();
     EXPECT_EQ(write_int(TVKRMD_CTL_IOSTAT, b, f), 66);
     EXPECT_STREQ(c, " 1  ") << "the work buffer is copied back before the error returns";
 }
@@ -96,13 +96,13 @@ TEST(Encode, RecordIsTheByteCount) {
     char buf[13] = "############";
     Format wide("(A20)");
     CallBuilder over;
-    over.array(5, buf, 12).chars("x").end();
+    over.array(TVKRMD_TYPE_INT1, buf, 12).chars("x").end();
     EXPECT_EQ(write_int(TVKRMD_CTL_IOSTAT, over, wide), 66);
 
     Format f("(I4,I4)");
     const int32_t a = 12, b = 34;
     CallBuilder ok;
-    ok.array(5, buf, 12).ref(9, &a).ref(9, &b).end();
+    ok.array(TVKRMD_TYPE_INT1, buf, 12).ref(TVKRMD_TYPE_INT4, &a).ref(TVKRMD_TYPE_INT4, &b).end();
     ASSERT_EQ(write_int(0, ok, f), 0);
     EXPECT_STREQ(buf, "  12  34    ");
 
@@ -110,7 +110,7 @@ TEST(Encode, RecordIsTheByteCount) {
         char small[4] = "...";
         Format g("(A5)");
         CallBuilder c;
-        c.array(5, small, 3).chars("abcde").end();
+        c.array(TVKRMD_TYPE_INT1, small, 3).chars("abcde").end();
         write_int(0, c, g);
     });
     EXPECT_NE(report.err.find("unit -5, file ENCODE"), std::string::npos) << report.err;
@@ -122,7 +122,7 @@ TEST(Decode, ReadsTheByteArray) {
     int32_t n = 0;
     char s[3] = {};
     CallBuilder b;
-    b.array(5, buf, 6).ref(9, &n).chars(s, 2).end();
+    b.array(TVKRMD_TYPE_INT1, buf, 6).ref(TVKRMD_TYPE_INT4, &n).chars(s, 2).end();
     ASSERT_EQ(read_int(0, b, f), 0);
     EXPECT_EQ(n, 42);
     EXPECT_STREQ(s, "xy");
@@ -134,7 +134,7 @@ TEST(InternalRead, ScalarArrayAndEndOfFile) {
     int32_t i = 0;
     double x = 0;
     CallBuilder b;
-    b.chars(c, 8).ref(9, &i).ref(48, &x).end();
+    b.chars(c, 8).ref(TVKRMD_TYPE_INT4, &i).ref(TVKRMD_TYPE_REAL8, &x).end();
     ASSERT_EQ(read_int(0, b, f), 0);
     EXPECT_EQ(i, 42);
     EXPECT_EQ(x, 7.5);
@@ -143,7 +143,7 @@ TEST(InternalRead, ScalarArrayAndEndOfFile) {
     int32_t v[3] = {0, 0, 0};
     Format g("(I3)");
     CallBuilder r;
-    r.char_array(arr, 6, 3).array(9, v, 12).end();
+    r.char_array(arr, 6, 3).array(TVKRMD_TYPE_INT4, v, 12).end();
     EXPECT_EQ(read_int(TVKRMD_CTL_END, r, g), -1) << "a third record is needed";
     EXPECT_EQ(v[0], 1);
     EXPECT_EQ(v[1], 2);
@@ -155,7 +155,7 @@ TEST(InternalRead, EndOfFileReportWithoutEnd) {
         int32_t v[2];
         Format f("(I1)");
         CallBuilder b;
-        b.chars(c, 1).array(9, v, 8).end();
+        b.chars(c, 1).array(TVKRMD_TYPE_INT4, v, 8).end();
         read_int(0, b, f);
     });
     EXPECT_EQ(result.exit_code, severe_exit_code(24));
@@ -182,7 +182,7 @@ TEST(InternalRead, ShortRecordsByModeAndBlankControl) {
         int32_t v = -1;
         Format f("(I4)");
         CallBuilder b;
-        b.chars(text, 2).ref(9, &v).end();
+        b.chars(text, 2).ref(TVKRMD_TYPE_INT4, &v).end();
         EXPECT_EQ(read_int(TVKRMD_CTL_IOSTAT | c.control, b, f), c.expected) << c.what;
         EXPECT_EQ(v, c.value) << c.what;
     }
@@ -226,7 +226,7 @@ TEST(InternalRead, NothingIsLeftPastTheRecordEnd) {
     int32_t n = -1;
     Format f("(A,Q,I2)");
     CallBuilder b;
-    b.chars(text, 3).chars(a, 5).ref(9, &left).ref(9, &n).end();
+    b.chars(text, 3).chars(a, 5).ref(TVKRMD_TYPE_INT4, &left).ref(TVKRMD_TYPE_INT4, &n).end();
     ASSERT_EQ(read_int(TVKRMD_CTL_IOSTAT, b, f), 0);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(n, 0) << "an empty field";
@@ -237,8 +237,8 @@ TEST(InternalWrite, ItemsAcrossXmitCalls) {
     Format f("(2I4)");
     const int32_t a = 5, b = 6;
     CallBuilder first, last;
-    first.chars(c, 8).ref(9, &a).more();
-    last.ref(9, &b).end();
+    first.chars(c, 8).ref(TVKRMD_TYPE_INT4, &a).more();
+    last.ref(TVKRMD_TYPE_INT4, &b).end();
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_write_int_fmt(sb, 0, first.d(), first.a(), f.compiled), 0);
     ASSERT_EQ(for_write_int_fmt_xmit(sb, last.d(), last.a()), 0);

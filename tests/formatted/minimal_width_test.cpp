@@ -174,7 +174,7 @@ TEST(MinimalWidth, SpecialValuesAndNeighbours) {
     const double x = 2.5;
     Format format("(I0,1X,I0,':',F0.2,'|',I0)");
     CallBuilder call;
-    call.chars(record, sizeof record).ref(9, &a).ref(9, &b).ref(48, &x).ref(9, &a).end();
+    call.chars(record, sizeof record).ref(TVKRMD_TYPE_INT4, &a).ref(TVKRMD_TYPE_INT4, &b).ref(TVKRMD_TYPE_REAL8, &x).ref(TVKRMD_TYPE_INT4, &a).end();
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_write_int_fmt(sb, 0, call.d(), call.a(), format.arg(0)), 0);
     EXPECT_EQ(std::string(record, sizeof record), "5 -123:2.50|5           ");
@@ -184,7 +184,7 @@ TEST(MinimalWidth, SpecialValuesAndNeighbours) {
     const int32_t wide = 123456;
     Format small("(I0)");
     CallBuilder over;
-    over.chars(tiny, sizeof tiny).ref(9, &wide).end();
+    over.chars(tiny, sizeof tiny).ref(TVKRMD_TYPE_INT4, &wide).end();
     EXPECT_NE(for_write_int_fmt(sb, TVKRMD_CTL_IOSTAT, over.d(), over.a(), small.arg(TVKRMD_CTL_IOSTAT)), 0);
 }
 
@@ -198,7 +198,7 @@ TEST(MinimalWidth, SequentialRecordGrowsForTheFields) {
     const int32_t n = -7;
     Format format("(F0.2,'/',I0)");
     CallBuilder call;
-    call.ref(48, &big).ref(9, &n).end();
+    call.ref(TVKRMD_TYPE_REAL8, &big).ref(TVKRMD_TYPE_INT4, &n).end();
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_write_seq_fmt(sb, u.unit, 0, call.d(), call.a(), format.arg(0)), 0);
     const std::string bytes = u.bytes();
@@ -213,7 +213,7 @@ TEST(MinimalWidth, InputWidthZeroReadsNothing) {
     int32_t v = 99;
     Format format("(I0)");
     CallBuilder call;
-    call.chars(record, 4).ref(9, &v).end();
+    call.chars(record, 4).ref(TVKRMD_TYPE_INT4, &v).end();
     uintptr_t sb[3] = {0, 0, 0};
     EXPECT_EQ(for_read_int_fmt(sb, 0, call.d(), call.a(), format.arg(0)), 0);
     EXPECT_EQ(v, 0);

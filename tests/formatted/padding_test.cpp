@@ -32,8 +32,8 @@ Outcome read_one(const std::string &format_text, const std::string &record, Item
     char a[4] = {'-', '-', '-', '-'};
     CallBuilder b;
     b.chars(record.data(), static_cast<int32_t>(record.size()));
-    if (item == Item::Integer4) b.ref(9, &i);
-    else if (item == Item::Real8) b.ref(48, &r);
+    if (item == Item::Integer4) b.ref(TVKRMD_TYPE_INT4, &i);
+    else if (item == Item::Real8) b.ref(TVKRMD_TYPE_REAL8, &r);
     else b.chars(a, 4);
     b.end();
     Format f(format_text.c_str());

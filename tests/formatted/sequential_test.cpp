@@ -38,15 +38,15 @@ const double kPi = 3.14159, kDoubles[3] = {1.0, -2.5, 0.125};
 
 const WriteCase kWriteCases[] = {
     {"()", [](CallBuilder &b) { b.end(); }, "\r\n"},
-    {"(I5,A,F8.3)", [](CallBuilder &b) { b.ref(9, &kMinus17).chars("xy").ref(48, &kPi).end(); },
+    {"(I5,A,F8.3)", [](CallBuilder &b) { b.ref(TVKRMD_TYPE_INT4, &kMinus17).chars("xy").ref(TVKRMD_TYPE_REAL8, &kPi).end(); },
      "  -17xy   3.142\r\n"},
-    {"(3ES24.16)", [](CallBuilder &b) { b.array(48, kDoubles, 24).end(); },
+    {"(3ES24.16)", [](CallBuilder &b) { b.array(TVKRMD_TYPE_REAL8, kDoubles, 24).end(); },
      "  1.0000000000000000E+00 -2.5000000000000000E+00  1.2500000000000000E-01\r\n"},
-    {"(I3)", [](CallBuilder &b) { b.ref(9, &kOne).ref(9, &kTwo).ref(9, &kThree).end(); }, "  1\r\n  2\r\n  3\r\n"},
+    {"(I3)", [](CallBuilder &b) { b.ref(TVKRMD_TYPE_INT4, &kOne).ref(TVKRMD_TYPE_INT4, &kTwo).ref(TVKRMD_TYPE_INT4, &kThree).end(); }, "  1\r\n  2\r\n  3\r\n"},
     {"(A,T10,A,TL3,A)", [](CallBuilder &b) { b.chars("ab").chars("cd").chars("Z").end(); }, "ab      Zcd\r\n"},
-    {"('x=',I2,/,'y')", [](CallBuilder &b) { b.ref(9, &kSeven).end(); }, "x= 7\r\ny\r\n"},
-    {"(I2,:,'never')", [](CallBuilder &b) { b.ref(9, &kOne).end(); }, " 1\r\n"},
-    {"(Q,I2)", [](CallBuilder &b) { b.ref(9, &kOne).ref(9, &kTwo).end(); }, " 2\r\n"},
+    {"('x=',I2,/,'y')", [](CallBuilder &b) { b.ref(TVKRMD_TYPE_INT4, &kSeven).end(); }, "x= 7\r\ny\r\n"},
+    {"(I2,:,'never')", [](CallBuilder &b) { b.ref(TVKRMD_TYPE_INT4, &kOne).end(); }, " 1\r\n"},
+    {"(Q,I2)", [](CallBuilder &b) { b.ref(TVKRMD_TYPE_INT4, &kOne).ref(TVKRMD_TYPE_INT4, &kTwo).end(); }, " 2\r\n"},
 };
 
 TEST(SequentialWrite, RecordBytesWithCompiledAndRuntimeFormats) {
@@ -104,9 +104,9 @@ TEST(SequentialWrite, ItemsAcrossXmitCallsKeepTheFormatPosition) {
     Format f("(I2,' |',I3)");
     uintptr_t sb[3] = {0, 0, 0};
     CallBuilder first, second, last;
-    first.ref(9, &kOne).more();
-    second.ref(9, &kTwo).more();
-    last.ref(9, &kThree).end();
+    first.ref(TVKRMD_TYPE_INT4, &kOne).more();
+    second.ref(TVKRMD_TYPE_INT4, &kTwo).more();
+    last.ref(TVKRMD_TYPE_INT4, &kThree).end();
     ASSERT_EQ(for_write_seq_fmt(sb, u.unit, 0, first.d(), first.a(), f.compiled), 0);
     ASSERT_NE(sb[1], 0u);
     ASSERT_EQ(for_write_seq_fmt_xmit(sb, second.d(), second.a()), 0);
@@ -143,7 +143,7 @@ TEST(SequentialWrite, NonAdvancingOutputContinuesInTheNextWrite) {
     second.chars(advance, 4).chars("de").end();
     ASSERT_EQ(write_seq(u, TVKRMD_CTL_ADVANCE, second, a), 0);
     CallBuilder third;
-    third.ref(9, &kSeven).end();
+    third.ref(TVKRMD_TYPE_INT4, &kSeven).end();
     ASSERT_EQ(write_seq(u, 0, third, i), 0);
     EXPECT_EQ(u.bytes(), "abcde  7\r\n");
 }
@@ -212,7 +212,7 @@ TEST(SequentialWrite, OutputConversionErrorIsReturnedAtCompletion) {
     Format f("(I2,I2)");
     const int32_t big = 12345;
     CallBuilder b;
-    b.ref(9, &big).ref(9, &kOne).end();
+    b.ref(TVKRMD_TYPE_INT4, &big).ref(TVKRMD_TYPE_INT4, &kOne).end();
     EXPECT_EQ(write_seq(u, TVKRMD_CTL_IOSTAT, b, f), 63);
     EXPECT_EQ(u.bytes(), "** 1\r\n") << "the record is complete";
 }
@@ -257,8 +257,8 @@ TEST(SequentialWrite, ChecksAndFormatErrorsReturnTheirIostat) {
 }
 
 TEST(SequentialWrite, OverflowWithoutIostatIsReported) {
-    auto result = run_in_child([] {
-        FileUnit u;
+    FileUnit u;  // in the parent, whose scratch directory outlives the child's exit
+    auto result = run_in_child([&] {
         u.attach("", UnitSetup{.rec_type = rtl::kRecFixed, .carriage = rtl::kCarriageNone, .recl = 4});
         Format f("(A8)");
         CallBuilder b;
@@ -304,8 +304,8 @@ TEST(SequentialRead, FieldsPaddingAndCommas) {
         Format f(c.format);
         int32_t a = -1, b = -1;
         CallBuilder items;
-        items.ref(9, &a);
-        if (c.b != -1) items.ref(9, &b);
+        items.ref(TVKRMD_TYPE_INT4, &a);
+        if (c.b != -1) items.ref(TVKRMD_TYPE_INT4, &b);
         items.end();
         EXPECT_EQ(read_seq(u, TVKRMD_CTL_IOSTAT | c.control, items, f), c.expected_result) << c.what;
         EXPECT_EQ(a, c.a) << c.what;
@@ -375,7 +375,7 @@ TEST(SequentialRead, SizeAndEndOfRecord) {
     char s[6] = "?????";
     int32_t size = -7;
     CallBuilder b;
-    b.chars("NO").ref(9, &size).chars(s, 5).end();
+    b.chars("NO").ref(TVKRMD_TYPE_INT4, &size).chars(s, 5).end();
     EXPECT_EQ(read_seq(u, TVKRMD_CTL_ADVANCE | TVKRMD_CTL_SIZE | TVKRMD_CTL_EOR, b, f), -2);
     EXPECT_EQ(size, 3);
     EXPECT_STREQ(s, "123  ");
@@ -394,7 +394,7 @@ TEST(SequentialRead, SizeCountsTheCommaAndEndsInItsOwnWidth) {
     int32_t a = 0, b = 0;
     int16_t size = -1;
     CallBuilder items;
-    items.chars("NO").ref(7, &size).ref(9, &a).ref(9, &b).end();
+    items.chars("NO").ref(TVKRMD_TYPE_INT2, &size).ref(TVKRMD_TYPE_INT4, &a).ref(TVKRMD_TYPE_INT4, &b).end();
     ASSERT_EQ(read_seq(u, TVKRMD_CTL_ADVANCE | TVKRMD_CTL_SIZE, items, f), 0);
     EXPECT_EQ(a, 12);
     EXPECT_EQ(b, 345);
@@ -407,7 +407,7 @@ TEST(SequentialRead, NonAdvancingShortRecordWithoutPaddingIsEndOfRecord) {
     Format f("(I4)");
     int32_t a = 0;
     CallBuilder items;
-    items.chars("NO").ref(9, &a).end();
+    items.chars("NO").ref(TVKRMD_TYPE_INT4, &a).end();
     EXPECT_EQ(read_seq(u, TVKRMD_CTL_IOSTAT | TVKRMD_CTL_ADVANCE, items, f), -2);
 }
 

@@ -64,7 +64,7 @@ void write_seven_as_i4() {
     char c[5] = "....";
     int32_t v = 7;
     CallBuilder b;
-    b.chars(c, 4).ref(9, &v).end();
+    b.chars(c, 4).ref(TVKRMD_TYPE_INT4, &v).end();
     EXPECT_EQ(write_fmt(0, b, "(I4)"), 0);
     EXPECT_STREQ(c, "   7");
 }
@@ -106,12 +106,12 @@ TEST(InternalLubReuse, EveryKindOfStatementLeavesNothingBehind) {
     const Statement statements[] = {
         {"formatted WRITE", [] {
              CallBuilder b;
-             b.chars(text, 10).ref(9, &numbers[0]).end();
+             b.chars(text, 10).ref(TVKRMD_TYPE_INT4, &numbers[0]).end();
              EXPECT_EQ(write_fmt(0, b, "(I10)"), 0);
          }},
         {"formatted WRITE with every option and a run-time format", [] {
              CallBuilder b;
-             b.chars(text, 12).ref(48, &real).end();
+             b.chars(text, 12).ref(TVKRMD_TYPE_REAL8, &real).end();
              EXPECT_EQ(write_fmt(kAllOptions | TVKRMD_CTL_RUNTIME_FORMAT, b, "(F12.3)"), 0);
          }},
         {"formatted WRITE that overflows its record", [] {
@@ -126,25 +126,25 @@ TEST(InternalLubReuse, EveryKindOfStatementLeavesNothingBehind) {
          }},
         {"ENCODE of a record longer than the inline buffer", [] {
              CallBuilder b;
-             b.array(5, text, 400).chars("x").end();
+             b.array(TVKRMD_TYPE_INT1, text, 400).chars("x").end();
              EXPECT_EQ(write_fmt(0, b, "(A300)"), 0);
          }},
         {"formatted READ in standard mode with END=", [] {
              std::memcpy(text, "12", 2);
              CallBuilder b;
-             b.chars(text, 2).array(9, numbers, 12).end();
+             b.chars(text, 2).array(TVKRMD_TYPE_INT4, numbers, 12).end();
              EXPECT_EQ(read_fmt(TVKRMD_CTL_END | TVKRMD_CTL_STANDARD | TVKRMD_CTL_BLANK_ZERO, b, "(I4)"), -1);
          }},
         {"formatted READ with a bad integer", [] {
              std::memcpy(text, "1x", 2);
              CallBuilder b;
-             b.chars(text, 2).ref(9, &numbers[0]).end();
+             b.chars(text, 2).ref(TVKRMD_TYPE_INT4, &numbers[0]).end();
              EXPECT_NE(read_fmt(TVKRMD_CTL_IOSTAT, b, "(I2)"), 0);
          }},
         {"formatted WRITE across an _xmit call, abandoned", [] {
              Format f("(I4)");
              CallBuilder b;
-             b.chars(text, 4).ref(9, &numbers[0]).more();
+             b.chars(text, 4).ref(TVKRMD_TYPE_INT4, &numbers[0]).more();
              uintptr_t sb[3] = {0, 0, 0};
              EXPECT_EQ(for_write_int_fmt(sb, TVKRMD_CTL_IOSTAT, b.d(), b.a(), f.arg(0)), 0);
              CallBuilder rest;
@@ -153,7 +153,7 @@ TEST(InternalLubReuse, EveryKindOfStatementLeavesNothingBehind) {
          }},
         {"list-directed WRITE", [] {
              CallBuilder b;
-             b.chars(text, 80).ref(9, &numbers[0]).ref(48, &real).end();
+             b.chars(text, 80).ref(TVKRMD_TYPE_INT4, &numbers[0]).ref(TVKRMD_TYPE_REAL8, &real).end();
              EXPECT_EQ(write_lis(kAllOptions, b), 0);
          }},
         {"list-directed WRITE that overflows", [] {
@@ -164,13 +164,13 @@ TEST(InternalLubReuse, EveryKindOfStatementLeavesNothingBehind) {
         {"list-directed READ at the end of the file", [] {
              std::memcpy(text, "1 2", 3);
              CallBuilder b;
-             b.chars(text, 3).array(9, numbers, 12).end();
+             b.chars(text, 3).array(TVKRMD_TYPE_INT4, numbers, 12).end();
              EXPECT_EQ(read_lis(TVKRMD_CTL_END, b), -1);
          }},
         {"list-directed READ of a bad value", [] {
              std::memcpy(text, "1,x", 3);
              CallBuilder b;
-             b.chars(text, 3).array(9, numbers, 8).end();
+             b.chars(text, 3).array(TVKRMD_TYPE_INT4, numbers, 8).end();
              EXPECT_NE(read_lis(TVKRMD_CTL_IOSTAT, b), 0);
          }},
         {"statement whose file item is not an item", [] {
@@ -230,7 +230,7 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
          [] {
              char big[301] = {};
              CallBuilder b;
-             b.array(5, big, 300).chars("y").end();
+             b.array(TVKRMD_TYPE_INT1, big, 300).chars("y").end();
              EXPECT_EQ(write_fmt(0, b, "(299X,A1)"), 0);
              EXPECT_EQ(big[299], 'y');
          },
@@ -240,7 +240,7 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
              const char t[] = "1";
              int32_t v = 0;
              CallBuilder b;
-             b.chars(t, 1).ref(9, &v).end();
+             b.chars(t, 1).ref(TVKRMD_TYPE_INT4, &v).end();
              EXPECT_EQ(read_fmt(TVKRMD_CTL_STANDARD | TVKRMD_CTL_BLANK_ZERO, b, "(I3)"), 0);
              EXPECT_EQ(v, 100);
          },
@@ -248,7 +248,7 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
              const char t[] = "1 ";
              int32_t v = 0;
              CallBuilder b;
-             b.chars(t, 2).ref(9, &v).end();
+             b.chars(t, 2).ref(TVKRMD_TYPE_INT4, &v).end();
              EXPECT_EQ(read_fmt(0, b, "(I2)"), 0);
              EXPECT_EQ(v, 1) << "blanks are null again";
          }},
@@ -257,14 +257,14 @@ TEST(InternalLubReuse, SecondStatementSeesNoneOfTheFirst) {
              const char t[] = "5";
              int32_t v[2];
              CallBuilder b;
-             b.chars(t, 1).array(9, v, 8).end();
+             b.chars(t, 1).array(TVKRMD_TYPE_INT4, v, 8).end();
              EXPECT_EQ(read_lis(TVKRMD_CTL_END, b), -1);
          },
          [] {
              const char t[] = "4 5 6";
              int32_t v[3] = {};
              CallBuilder b;
-             b.chars(t, 5).array(9, v, 12).end();
+             b.chars(t, 5).array(TVKRMD_TYPE_INT4, v, 12).end();
              EXPECT_EQ(read_lis(0, b), 0);
              EXPECT_EQ(v[2], 6);
          }},
@@ -290,7 +290,7 @@ TEST(InternalLubReuse, StatementsNestedInsideAnotherLeaveItIntact) {
              const char t[] = " 5";
              int32_t v = 0;
              CallBuilder b;
-             b.chars(t, 2).ref(9, &v).end();
+             b.chars(t, 2).ref(TVKRMD_TYPE_INT4, &v).end();
              EXPECT_EQ(read_lis(0, b), 0);
              EXPECT_EQ(v, 5);
          }},
@@ -305,7 +305,7 @@ TEST(InternalLubReuse, StatementsNestedInsideAnotherLeaveItIntact) {
     const int32_t first = 1, second = 2;
     Format f("(I4,I4)");
     CallBuilder head;
-    head.chars(outer, 8).ref(9, &first).more();
+    head.chars(outer, 8).ref(TVKRMD_TYPE_INT4, &first).more();
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_write_int_fmt(sb, 0, head.d(), head.a(), f.arg(0)), 0);
     Lub *held = stmt_lub(sb);
@@ -319,7 +319,7 @@ TEST(InternalLubReuse, StatementsNestedInsideAnotherLeaveItIntact) {
         EXPECT_NE(block->spare_internal, held);
     }
     CallBuilder tail;
-    tail.ref(9, &second).end();
+    tail.ref(TVKRMD_TYPE_INT4, &second).end();
     ASSERT_EQ(for_write_int_fmt_xmit(sb, tail.d(), tail.a()), 0);
     EXPECT_EQ(sb[1], 0u);
     EXPECT_STREQ(outer, "   1   2");

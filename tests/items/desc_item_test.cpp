@@ -121,7 +121,7 @@ TEST(DescItem, ValuesInLineConsumeOneTwoOrFourWords) {
     const int32_t n = 7;
     const char text[] = "AB";
     CallBuilder b;
-    b.value(48, x).value(40, z).value(9, n).chars(text).end();
+    b.value(TVKRMD_TYPE_REAL8, x).value(TVKRMD_TYPE_COMPLEX16, z).value(TVKRMD_TYPE_INT4, n).chars(text).end();
     DescCursor c = desc_cursor(b.d(), b.a());
     IoItem item;
     const uint32_t *start = c.args;
@@ -220,8 +220,8 @@ TEST(DescItem, InvalidDescriptorsAreRefusedWithCursorsUnchanged) {
         {"character in line", CallBuilder().item(56, 1).word(0x41414141)},
         {"character by address without length", CallBuilder().item(56, 3).addr(storage)},
         {"character array without element length", CallBuilder().item(56, 5).word(8).addr(storage)},
-        {"character section without element length", CallBuilder().section(56, storage, {{1, 2, 1}})},
-        {"rank 8", CallBuilder().section(9, storage, {{1, 1, 4}, {1, 1, 4}, {1, 1, 4}, {1, 1, 4},
+        {"character section without element length", CallBuilder().section(TVKRMD_TYPE_CHARACTER, storage, {{1, 2, 1}})},
+        {"rank 8", CallBuilder().section(TVKRMD_TYPE_INT4, storage, {{1, 1, 4}, {1, 1, 4}, {1, 1, 4}, {1, 1, 4},
                                                       {1, 1, 4}, {1, 1, 4}, {1, 1, 4}, {1, 1, 4}})},
         {"rank 8 character", CallBuilder().char_section(storage, 1, {{1, 1, 4}, {1, 1, 4}, {1, 1, 4}, {1, 1, 4},
                                                                     {1, 1, 4}, {1, 1, 4}, {1, 1, 4}, {1, 1, 4}})},
@@ -348,7 +348,7 @@ TEST(DescItem, KeywordListOfOpen) {
     // A numeric keyword value by address.
     int32_t recl = 80;
     CallBuilder b;
-    b.ref(9, &recl);
+    b.ref(TVKRMD_TYPE_INT4, &recl);
     b.desc.insert(b.desc.end(), {21, 0});  // keyword code, filler
     b.end();
     DescCursor k = desc_cursor(b.d(), b.a());
@@ -362,7 +362,7 @@ TEST(DescItem, NamelistStructureMarkers) {
     CallBuilder b;
     b.char_array(storage, 24, 12);             // the variable's storage
     b.item(60, 0).word(24).word(3);            // structure of three descriptors
-    b.ref(9, storage).ref(48, storage + 4);    // components (names left out here)
+    b.ref(TVKRMD_TYPE_INT4, storage).ref(TVKRMD_TYPE_REAL8, storage + 4);    // components (names left out here)
     b.item(61, 0);
     b.item(62, 0);
     b.end();
@@ -400,14 +400,14 @@ TEST(DescItem, LookAheadAtTheEndOfACallOrList) {
         int skipped_to;  // type code after skip_empty
     };
     Case cases[] = {
-        {"empty array then type 2", CallBuilder().array(9, data, 0).more(), 0, 2, 1, 2},
-        {"empty section then type 2", CallBuilder().section(9, data, {{1, 0, 4}}).more(), 0, 2, 1, 2},
+        {"empty array then type 2", CallBuilder().array(TVKRMD_TYPE_INT4, data, 0).more(), 0, 2, 1, 2},
+        {"empty section then type 2", CallBuilder().section(TVKRMD_TYPE_INT4, data, {{1, 0, 4}}).more(), 0, 2, 1, 2},
         {"type 1, no part pending", CallBuilder(), 1, 1, 1, 1},
         {"type 1, parts pending", CallBuilder(), 2, 0, 0, 1},
-        {"empty arrays then type 1", CallBuilder().array(9, data, 0).char_array("", 0, 0), 0, 1, 1, 1},
-        {"an item follows", CallBuilder().array(9, data, 0).ref(9, data), 0, 0, 0, 9},
+        {"empty arrays then type 1", CallBuilder().array(TVKRMD_TYPE_INT4, data, 0).char_array("", 0, 0), 0, 1, 1, 1},
+        {"an item follows", CallBuilder().array(TVKRMD_TYPE_INT4, data, 0).ref(TVKRMD_TYPE_INT4, data), 0, 0, 0, 9},
         {"a scalar is never empty", CallBuilder().chars("", 0), 0, 0, 0, 56},
-        {"zero-length character elements", CallBuilder().char_array("abc", 3, 0).ref(48, data), 0, 0, 0, 48},
+        {"zero-length character elements", CallBuilder().char_array("abc", 3, 0).ref(TVKRMD_TYPE_REAL8, data), 0, 0, 0, 48},
         {"bad descriptor", CallBuilder().item(9, 12), 0, 1, 1, 9},
     };
     for (Case &k : cases) {
@@ -427,7 +427,7 @@ TEST(DescItem, LookAheadAtTheEndOfACallOrList) {
 
     // The look-ahead works on a copy: the cursor does not move.
     CallBuilder b;
-    b.array(9, data, 0).more();
+    b.array(TVKRMD_TYPE_INT4, data, 0).more();
     DescCursor c = desc_cursor(b.d(), b.a());
     ASSERT_EQ(for__desc_at_end(c, 0), 2);
     EXPECT_EQ(c.desc, b.d());
@@ -477,8 +477,8 @@ TEST(DescItem, WorkedExamples) {
         // _xmit call carries the rest on streams of its own.
         int32_t a = 1, b = 2;
         CallBuilder first, second;
-        first.ref(9, &a).more();
-        second.ref(9, &b).end();
+        first.ref(TVKRMD_TYPE_INT4, &a).more();
+        second.ref(TVKRMD_TYPE_INT4, &b).end();
         std::vector<int32_t *> seen;
         for (const CallBuilder *call : {&first, &second}) {
             DescCursor c = desc_cursor(call->d(), call->a());

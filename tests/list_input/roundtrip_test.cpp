@@ -25,8 +25,8 @@ TEST(ListRoundTrip, RealsPrintedByGfortran) {
     double d[8];
     float s[6];
     CallBuilder first, second;
-    first.array(48, d, sizeof d).end();
-    second.array(26, s, sizeof s).end();
+    first.array(TVKRMD_TYPE_REAL8, d, sizeof d).end();
+    second.array(TVKRMD_TYPE_REAL4, s, sizeof s).end();
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, first.d(), first.a()), 0);
     ASSERT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, second.d(), second.a()), 0);

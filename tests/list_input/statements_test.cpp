@@ -159,7 +159,7 @@ TEST(ListStatements, InternalFileIsNotChanged) {
     char s[4];
     int32_t a = 0, b = 0;
     CallBuilder call;
-    call.chars(text, static_cast<int32_t>(std::strlen(text))).chars(s, 4).ref(9, &a).ref(9, &b).end();
+    call.chars(text, static_cast<int32_t>(std::strlen(text))).chars(s, 4).ref(TVKRMD_TYPE_INT4, &a).ref(TVKRMD_TYPE_INT4, &b).end();
     uintptr_t sb[3] = {0, 0, 0};
     ASSERT_EQ(for_read_int_lis(sb, TVKRMD_CTL_IOSTAT, call.d(), call.a()), 0);
     EXPECT_EQ(std::string(s, 4), "it's");
@@ -227,7 +227,7 @@ TEST(ListStatements, UnitsThatListDirectedReadRefuses) {
         ASSERT_EQ(attach_unit(setup), 0u);
         int32_t n = -7;
         CallBuilder call;
-        call.ref(9, &n).end();
+        call.ref(TVKRMD_TYPE_INT4, &n).end();
         uintptr_t sb[3] = {0, 0, 0};
         EXPECT_EQ(for_read_seq_lis(sb, 11, TVKRMD_CTL_IOSTAT, call.d(), call.a()), 31);
         EXPECT_EQ(n, -7);
@@ -246,7 +246,7 @@ TEST(ListStatements, UnitsThatListDirectedReadRefuses) {
 TEST(ListStatements, ItemPassedByValueIsRefused) {
     ListFile file("5\n");
     CallBuilder call;
-    call.value(9, int32_t{3}).end();
+    call.value(TVKRMD_TYPE_INT4, int32_t{3}).end();
     const std::vector<uint32_t> before = call.args;
     uintptr_t sb[3] = {0, 0, 0};
     EXPECT_EQ(for_read_seq_lis(sb, file.unit, TVKRMD_CTL_IOSTAT, call.d(), call.a()), 48);

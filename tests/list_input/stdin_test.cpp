@@ -18,7 +18,7 @@ void read_twice(int32_t unit, uint32_t ctl) {
     for (int i = 0; i < 2; ++i) {
         int32_t v[3] = {-7, -7, -7};
         CallBuilder call;
-        call.array(9, v, sizeof v).end();
+        call.array(TVKRMD_TYPE_INT4, v, sizeof v).end();
         uintptr_t sb[3] = {0, 0, 0};
         const int32_t r = for_read_seq_lis(sb, unit, ctl, call.d(), call.a());
         std::printf("%d: %d %d %d\n", r, v[0], v[1], v[2]);

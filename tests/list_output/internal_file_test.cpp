@@ -162,7 +162,7 @@ TEST(InternalFile, ByteSectionIsOneRecordGatheredPiecewise) {
     signed char bytes[8];
     std::memcpy(bytes, "01234567", 8);
     CallBuilder section;
-    section.section(5, bytes, {{1, 4, 2}}).end();  // bytes 0, 2, 4, 6
+    section.section(TVKRMD_TYPE_INT1, bytes, {{1, 4, 2}}).end();  // bytes 0, 2, 4, 6
     {
         InternalUnit in(section, false);
         ASSERT_EQ(in.open_status, 0u);

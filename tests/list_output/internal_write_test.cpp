@@ -27,18 +27,18 @@ TEST(InternalListWrite, ScalarRecordIsBlankFilled) {
     char c[20];
     std::memset(c, '?', sizeof c);
     const int32_t one = 1;
-    EXPECT_EQ(write_internal(CallBuilder().chars(c, 20).ref(9, &one).chars("ab").end()), 0);
+    EXPECT_EQ(write_internal(CallBuilder().chars(c, 20).ref(TVKRMD_TYPE_INT4, &one).chars("ab").end()), 0);
     EXPECT_EQ(std::string(c, 20), "           1ab      ");
 }
 
 TEST(InternalListWrite, ControlWordModesApplyToTheInternalUnit) {
     char c[16] = {};
     const int16_t one = 1;
-    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(7, &one).chars("x").end(),
+    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(TVKRMD_TYPE_INT2, &one).chars("x").end(),
                              TVKRMD_CTL_IOSTAT | TVKRMD_CTL_STANDARD),
               0);
     EXPECT_EQ(std::string(c, 16), "      1 x       ") << "standard mode: a blank after the number";
-    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(7, &one).chars("x").end()), 0);
+    EXPECT_EQ(write_internal(CallBuilder().chars(c, 16).ref(TVKRMD_TYPE_INT2, &one).chars("x").end()), 0);
     EXPECT_EQ(std::string(c, 16), "      1x        ");
 }
 
@@ -46,7 +46,7 @@ TEST(InternalListWrite, ArrayElementsAreRecords) {
     char lines[3][12];
     std::memset(lines, '?', sizeof lines);
     const int32_t v[2] = {7, -8};
-    EXPECT_EQ(write_internal(CallBuilder().char_array(&lines[0][0], 36, 12).array(9, v, sizeof v).end()), 0);
+    EXPECT_EQ(write_internal(CallBuilder().char_array(&lines[0][0], 36, 12).array(TVKRMD_TYPE_INT4, v, sizeof v).end()), 0);
     EXPECT_EQ(std::string(&lines[0][0], 36), "           7          -8????????????")
         << "the record never reached keeps its contents";
 }
@@ -56,7 +56,7 @@ TEST(InternalListWrite, StridedSectionRecordsAreItsElements) {
     std::memset(lines, '?', sizeof lines);
     const int32_t v[2] = {1, 2};
     CallBuilder list;
-    list.char_section(&lines[0][0], 12, {{1, 2, 24}}).array(9, v, sizeof v).end();  // elements 1 and 3
+    list.char_section(&lines[0][0], 12, {{1, 2, 24}}).array(TVKRMD_TYPE_INT4, v, sizeof v).end();  // elements 1 and 3
     EXPECT_EQ(write_internal(list), 0);
     EXPECT_EQ(std::string(&lines[0][0], 48),
               "           1????????????           2????????????");
@@ -74,11 +74,11 @@ TEST(InternalListWrite, ComplexValueBreaksAfterTheComma) {
     const float c8[2] = {1.0f, 2.0f};
     char lines[2][12];
     std::memset(lines, '?', sizeof lines);
-    EXPECT_EQ(write_internal(CallBuilder().char_array(&lines[0][0], 24, 12).ref(28, c8).end()), 0);
+    EXPECT_EQ(write_internal(CallBuilder().char_array(&lines[0][0], 24, 12).ref(TVKRMD_TYPE_COMPLEX8, c8).end()), 0);
     EXPECT_EQ(std::string(&lines[0][0], 24), " (1.000000,  2.000000)  ");
     char narrow[2][10];
     std::memset(narrow, '?', sizeof narrow);
-    EXPECT_EQ(write_internal(CallBuilder().char_array(&narrow[0][0], 20, 10).ref(28, c8).end()), 66)
+    EXPECT_EQ(write_internal(CallBuilder().char_array(&narrow[0][0], 20, 10).ref(TVKRMD_TYPE_COMPLEX8, c8).end()), 66)
         << "not even the part up to the comma fits";
 }
 
@@ -98,8 +98,8 @@ TEST(InternalListWrite, OverflowKeepsTheRecordsWritten) {
         std::string expected;
     } cases[] = {
         // A field wider than the record never runs past it.
-        {"field wider than the record", CallBuilder().chars(c8, 8).ref(9, &one).end(), c8, 8, "        "},
-        {"more records than elements", CallBuilder().char_array(&lines[0][0], 36, 12).array(9, v, sizeof v).end(),
+        {"field wider than the record", CallBuilder().chars(c8, 8).ref(TVKRMD_TYPE_INT4, &one).end(), c8, 8, "        "},
+        {"more records than elements", CallBuilder().char_array(&lines[0][0], 36, 12).array(TVKRMD_TYPE_INT4, v, sizeof v).end(),
          &lines[0][0], 36, "           1           2           3"},
         {"character value past the last element",
          CallBuilder().char_array(&pair[0][0], 12, 6).chars("abcdefghijklmno").end(), &pair[0][0], 12,
@@ -130,8 +130,8 @@ TEST(InternalListWrite, WideModeAndContinuationCalls) {
     const int16_t two = 2;
     uintptr_t sb[3] = {0, 0, 0};
     CallBuilder first, rest;
-    first.chars(c, 30).ref(7, &two).more();
-    rest.ref(7, &two).end();
+    first.chars(c, 30).ref(TVKRMD_TYPE_INT2, &two).more();
+    rest.ref(TVKRMD_TYPE_INT2, &two).end();
     ASSERT_EQ(for_write_int_lis(sb, TVKRMD_CTL_WIDE_INTEGERS, first.d(), first.a()), 0);
     ASSERT_EQ(for_write_int_lis_xmit(sb, rest.d(), rest.a()), 0);
     EXPECT_EQ(std::string(c, 30), "           2           2      ");

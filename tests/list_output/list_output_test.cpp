@@ -36,17 +36,17 @@ TEST_F(ListOutput, IntegersOfEveryKindInTheirFieldWidths) {
         Records expected;
     } cases[] = {
         // gfortran: print *, 1 / print *, i1, i2, i4 / print *, 12_1, -7_2, 0
-        {"INTEGER*4 1", 0, CallBuilder().ref(9, &one4).end(), {"           1"}},
-        {"kinds 1, 2, 4", 0, CallBuilder().ref(5, &i1).ref(7, &i2).ref(9, &i4).end(), {" -128 -32768 -2147483648"}},
-        {"INTEGER*2 1", 0, CallBuilder().ref(7, &one2).end(), {"      1"}},
-        {"values in line", 0, CallBuilder().value(5, int8_t{12}).value(7, int16_t{-7}).value(9, 0).end(),
+        {"INTEGER*4 1", 0, CallBuilder().ref(TVKRMD_TYPE_INT4, &one4).end(), {"           1"}},
+        {"kinds 1, 2, 4", 0, CallBuilder().ref(TVKRMD_TYPE_INT1, &i1).ref(TVKRMD_TYPE_INT2, &i2).ref(TVKRMD_TYPE_INT4, &i4).end(), {" -128 -32768 -2147483648"}},
+        {"INTEGER*2 1", 0, CallBuilder().ref(TVKRMD_TYPE_INT2, &one2).end(), {"      1"}},
+        {"values in line", 0, CallBuilder().value(TVKRMD_TYPE_INT1, int8_t{12}).value(TVKRMD_TYPE_INT2, int16_t{-7}).value(TVKRMD_TYPE_INT4, 0).end(),
          {"   12     -7           0"}},
         // INTEGER*8 takes 22 columns here (gfortran: 21).
-        {"INTEGER*8", 0, CallBuilder().ref(11, &i8).ref(11, &one8).end(),
+        {"INTEGER*8", 0, CallBuilder().ref(TVKRMD_TYPE_INT8, &i8).ref(TVKRMD_TYPE_INT8, &one8).end(),
          {"  -9223372036854775808                     1"}},
-        {"unsigned kinds", 0, CallBuilder().ref(6, &u1).ref(8, &u2).ref(10, &u4).end(), {"  255  65535  4294967295"}},
-        {"unsigned 64-bit", 0, CallBuilder().ref(12, &u8).end(), {"  18446744073709551615"}},
-        {"wide table", kWideIntegers, CallBuilder().ref(5, &i1).ref(7, &i2).ref(11, &one8).end(),
+        {"unsigned kinds", 0, CallBuilder().ref(TVKRMD_TYPE_UINT1, &u1).ref(TVKRMD_TYPE_UINT2, &u2).ref(TVKRMD_TYPE_UINT4, &u4).end(), {"  255  65535  4294967295"}},
+        {"unsigned 64-bit", 0, CallBuilder().ref(TVKRMD_TYPE_UINT8, &u8).end(), {"  18446744073709551615"}},
+        {"wide table", kWideIntegers, CallBuilder().ref(TVKRMD_TYPE_INT1, &i1).ref(TVKRMD_TYPE_INT2, &i2).ref(TVKRMD_TYPE_INT8, &one8).end(),
          {"        -128      -32768                     1"}},
     };
     for (const auto &c : cases) {
@@ -64,12 +64,12 @@ TEST_F(ListOutput, LogicalsOfEveryKindAreTwoColumns) {
     const int64_t f8 = 0;
     // gfortran: print *, .true._1, .false._2, .true._4, .false._8
     open_unit();
-    ASSERT_EQ(write(CallBuilder().ref(14, &t1).ref(15, &f2).ref(16, &t4).ref(17, &f8).end()), 0);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_LOGICAL1, &t1).ref(TVKRMD_TYPE_LOGICAL2, &f2).ref(TVKRMD_TYPE_LOGICAL4, &t4).ref(TVKRMD_TYPE_LOGICAL8, &f8).end()), 0);
     // The low bit decides, unless any nonzero value is true.
-    ASSERT_EQ(write(CallBuilder().ref(16, &two).ref(13, &t4).end()), 0);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_LOGICAL4, &two).ref(TVKRMD_TYPE_LOGICAL4_ALT, &t4).end()), 0);
     EXPECT_EQ(records(), (Records{" T F T F", " F T"}));
     open_unit(ListUnit{.flags3 = rtl::f3::kNonzeroIsTrue});
-    ASSERT_EQ(write(CallBuilder().ref(16, &two).end()), 0);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_LOGICAL4, &two).end()), 0);
     EXPECT_EQ(records(), (Records{" T"}));
 }
 
@@ -83,26 +83,26 @@ TEST_F(ListOutput, CharacterBlanksByMode) {
         std::string expected;
     } cases[] = {
         // The worked example of the call interface; gfortran agrees.
-        {"text then a number", {}, CallBuilder().item(56, 4).text("X =", 3).ref(9, &n).end(), " X = -2147483648"},
+        {"text then a number", {}, CallBuilder().item(56, 4).text("X =", 3).ref(TVKRMD_TYPE_INT4, &n).end(), " X = -2147483648"},
         {"two values in a row", {}, CallBuilder().chars("A").chars("B").end(), " AB"},
         {"blanks are kept", {}, CallBuilder().chars("abc  ").chars("abc  ").end(), " abc  abc  "},
-        {"after a number: no blank", {}, CallBuilder().ref(9, &one).chars("X").end(), "           1X"},
+        {"after a number: no blank", {}, CallBuilder().ref(TVKRMD_TYPE_INT4, &one).chars("X").end(), "           1X"},
         // gfortran: print *, 'abc', 1, 'def', 'ghi', 2_2
         {"standard mode: blank after a number",
          {.flags2 = kStandardMode},
-         CallBuilder().chars("abc").ref(9, &one).chars("def").chars("ghi").ref(7, &two).end(),
+         CallBuilder().chars("abc").ref(TVKRMD_TYPE_INT4, &one).chars("def").chars("ghi").ref(TVKRMD_TYPE_INT2, &two).end(),
          " abc           1 defghi      2"},
         {"standard mode, blank suppressed",
          {.flags2 = kStandardMode | (1u << 21)},
-         CallBuilder().ref(9, &one).chars("X").end(),
+         CallBuilder().ref(TVKRMD_TYPE_INT4, &one).chars("X").end(),
          "           1X"},
         // gfortran: open(10, delim='apostrophe'); write(10,*) "it's", 'x', 1, 'y'
         {"delimited",
          {.flags2 = kStandardMode, .delim = '\''},
-         CallBuilder().chars("it's").chars("x").ref(9, &one).chars("y").end(),
+         CallBuilder().chars("it's").chars("x").ref(TVKRMD_TYPE_INT4, &one).chars("y").end(),
          " 'it''s' 'x'           1 'y'"},
         {"delimiter only in standard mode", {.delim = '\''}, CallBuilder().chars("it's").end(), " it's"},
-        {"empty value on a fresh record", {}, CallBuilder().chars("", 0).ref(9, &one).end(), "            1"},
+        {"empty value on a fresh record", {}, CallBuilder().chars("", 0).ref(TVKRMD_TYPE_INT4, &one).end(), "            1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,15 +122,15 @@ TEST_F(ListOutput, RealsFollowTheirFieldTable) {
         CallBuilder list;
         std::string expected;
     } cases[] = {
-        {"REAL*4 as G15.7E2", 0, CallBuilder().ref(26, &r1).ref(26, &neg).end(),
+        {"REAL*4 as G15.7E2", 0, CallBuilder().ref(TVKRMD_TYPE_REAL4, &r1).ref(TVKRMD_TYPE_REAL4, &neg).end(),
          "   1.000000     -0.5000000    "},
-        {"REAL*4 zero and large values in E form", 0, CallBuilder().ref(26, &r0).ref(26, &big).end(),
+        {"REAL*4 zero and large values in E form", 0, CallBuilder().ref(TVKRMD_TYPE_REAL4, &r0).ref(TVKRMD_TYPE_REAL4, &big).end(),
          "  0.0000000E+00  0.1000000E+11"},
-        {"REAL*8 as G24.15E3", 0, CallBuilder().ref(48, &d1).ref(48, &d0).end(),
+        {"REAL*8 as G24.15E3", 0, CallBuilder().ref(TVKRMD_TYPE_REAL8, &d1).ref(TVKRMD_TYPE_REAL8, &d0).end(),
          "   1.00000000000000       0.000000000000000E+000"},
-        {"REAL*8 small value", 0, CallBuilder().ref(48, &dneg).end(), " -0.250000000000000E-006"},
-        {"NaN", 0, CallBuilder().ref(26, &nan).end(), " NaN           "},
-        {"wide REAL*4 as G16.6E2, alternative rule", kWideIntegers, CallBuilder().ref(26, &r1).ref(26, &neg).end(),
+        {"REAL*8 small value", 0, CallBuilder().ref(TVKRMD_TYPE_REAL8, &dneg).end(), " -0.250000000000000E-006"},
+        {"NaN", 0, CallBuilder().ref(TVKRMD_TYPE_REAL4, &nan).end(), " NaN           "},
+        {"wide REAL*4 as G16.6E2, alternative rule", kWideIntegers, CallBuilder().ref(TVKRMD_TYPE_REAL4, &r1).ref(TVKRMD_TYPE_REAL4, &neg).end(),
          "        1.000000   -0.500000E+00"},
     };
     for (const auto &c : cases) {
@@ -150,10 +150,10 @@ TEST_F(ListOutput, ComplexValuesAreParenthesisedPairs) {
         CallBuilder list;
         std::string expected;
     } cases[] = {
-        {"COMPLEX*8", 0, CallBuilder().ref(28, c8).end(), " (1.000000,2.000000)"},
-        {"COMPLEX*16", 0, CallBuilder().ref(40, c16).end(), " (-1.00000000000000,0.500000000000000)"},
+        {"COMPLEX*8", 0, CallBuilder().ref(TVKRMD_TYPE_COMPLEX8, c8).end(), " (1.000000,2.000000)"},
+        {"COMPLEX*16", 0, CallBuilder().ref(TVKRMD_TYPE_COMPLEX16, c16).end(), " (-1.00000000000000,0.500000000000000)"},
         // Wide: (2w + 3) - (L1 + L2 + 4) blanks, w = 16.
-        {"wide COMPLEX*8", kWideIntegers, CallBuilder().ref(29, c8).end(),
+        {"wide COMPLEX*8", kWideIntegers, CallBuilder().ref(TVKRMD_TYPE_COMPLEX8_ALT, c8).end(),
          std::string(15, ' ') + "(1.000000,2.000000)"},
     };
     for (const auto &c : cases) {
@@ -173,8 +173,8 @@ TEST_F(ListOutput, ConversionErrorIsReturnedAfterTheRecordIsWritten) {
     open_unit(ListUnit{.flags3 = kWideIntegers});
     uintptr_t sb[3] = {0, 0, 0};
     CallBuilder first, rest;
-    first.ref(44, c16).more();
-    rest.ref(9, &one).end();
+    first.ref(TVKRMD_TYPE_COMPLEX16_ALT, c16).more();
+    rest.ref(TVKRMD_TYPE_INT4, &one).end();
     EXPECT_EQ(for_write_seq_lis(sb, unit, TVKRMD_CTL_IOSTAT, first.d(), first.a()), 0) << "not yet: more items follow";
     EXPECT_EQ(for_write_seq_lis_xmit(sb, rest.d(), rest.a()), 63);
     EXPECT_EQ(sb[1], 0u);
@@ -188,8 +188,8 @@ TEST_F(ListOutput, ValuesThatPassTheLineWidthStartANewRecord) {
     for (int k = 0; k < 7; ++k) i4[k] = -2147483647 - 1;
     for (int k = 0; k < 12; ++k) i2[k] = -32768;
     open_unit();
-    ASSERT_EQ(write(CallBuilder().array(9, i4, sizeof i4).end()), 0);
-    ASSERT_EQ(write(CallBuilder().array(7, i2, sizeof i2).end()), 0);
+    ASSERT_EQ(write(CallBuilder().array(TVKRMD_TYPE_INT4, i4, sizeof i4).end()), 0);
+    ASSERT_EQ(write(CallBuilder().array(TVKRMD_TYPE_INT2, i2, sizeof i2).end()), 0);
     std::string six, eleven;
     for (int k = 0; k < 6; ++k) six += " -2147483648";
     for (int k = 0; k < 11; ++k) eleven += " -32768";
@@ -198,7 +198,7 @@ TEST_F(ListOutput, ValuesThatPassTheLineWidthStartANewRecord) {
     // A complex value that does not fit the rest of the line moves whole.
     const float c8[2] = {1.0f, 2.0f};
     open_unit(ListUnit{.width = 30});
-    ASSERT_EQ(write(CallBuilder().ref(9, &i4[0]).ref(28, c8).end()), 0);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_INT4, &i4[0]).ref(TVKRMD_TYPE_COMPLEX8, c8).end()), 0);
     EXPECT_EQ(records(), (Records{" -2147483648", " (1.000000,2.000000)"}));
 }
 
@@ -212,12 +212,12 @@ TEST_F(ListOutput, LongCharacterValuesAreSplitNeverLooping) {
     EXPECT_EQ(records(), (Records{" " + text.substr(0, 79), text.substr(79, 80), text.substr(159)}));
     // After a value: the record is written first, then the value splits.
     open_unit();
-    ASSERT_EQ(write(CallBuilder().ref(9, &one).chars(text.c_str()).end()), 0);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_INT4, &one).chars(text.c_str()).end()), 0);
     EXPECT_EQ(records(),
               (Records{"           1", " " + text.substr(0, 79), text.substr(79, 80), text.substr(159)}));
     // Wide mode: the part that fits stays in the current record.
     open_unit(ListUnit{.flags3 = kWideIntegers});
-    ASSERT_EQ(write(CallBuilder().ref(9, &one).chars(text.c_str()).end()), 0);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_INT4, &one).chars(text.c_str()).end()), 0);
     EXPECT_EQ(records(), (Records{"           1" + text.substr(0, 68), text.substr(68, 80), text.substr(148)}));
     // A delimited value keeps each doubled delimiter in one record.
     open_unit(ListUnit{.width = 10, .flags2 = kStandardMode, .delim = '\''});
@@ -230,7 +230,7 @@ TEST_F(ListOutput, LongCharacterValuesAreSplitNeverLooping) {
 TEST_F(ListOutput, FixedRecordsNeverPassTheirLength) {
     const int32_t v[3] = {1, 2, 3};
     open_unit(ListUnit{.rec_type = rtl::kRecFixed, .width = 30, .flags1 = 0, .recl = 30});
-    ASSERT_EQ(write(CallBuilder().array(9, v, sizeof v).chars("abcdefghijklmnopqrstuvwxyz0123456789").end()), 0);
+    ASSERT_EQ(write(CallBuilder().array(TVKRMD_TYPE_INT4, v, sizeof v).chars("abcdefghijklmnopqrstuvwxyz0123456789").end()), 0);
     EXPECT_EQ(bytes(), "           1           2     \n"
                        "           3                 \n"
                        " abcdefghijklmnopqrstuvwxyz01\n"
@@ -257,9 +257,9 @@ TEST_F(ListOutput, EmptyItemsAndEmptyLists) {
         std::string expected;
     } cases[] = {
         {"empty list", {}, CallBuilder().end(), "\r\n"},
-        {"empty array", {}, CallBuilder().array(9, none, 0).end(), "\r\n"},
+        {"empty array", {}, CallBuilder().array(TVKRMD_TYPE_INT4, none, 0).end(), "\r\n"},
         {"standard mode: empty array writes no record", {.flags2 = kStandardMode},
-         CallBuilder().array(9, none, 0).end(), ""},
+         CallBuilder().array(TVKRMD_TYPE_INT4, none, 0).end(), ""},
         {"standard mode: an empty list still writes one", {.flags2 = kStandardMode}, CallBuilder().end(), "\r\n"},
         {"wide mode: a blank", {.flags3 = kWideIntegers}, CallBuilder().end(), " \r\n"},
     };
@@ -277,7 +277,7 @@ TEST_F(ListOutput, ItemsInContinuationCallsShareTheRecord) {
     uintptr_t sb[3] = {0, 0, 0};
     CallBuilder first, second, last;
     first.chars("N =").more();
-    second.ref(9, &n).more();
+    second.ref(TVKRMD_TYPE_INT4, &n).more();
     last.end();
     ASSERT_EQ(for_write_seq_lis(sb, unit, 0, first.d(), first.a()), 0);
     ASSERT_EQ(for_write_seq_lis_xmit(sb, second.d(), second.a()), 0);
@@ -296,8 +296,8 @@ TEST_F(ListOutput, RefusedTypesAndOverflowingFields) {
         int32_t iostat;
     } cases[] = {
         {"namelist marker", {}, CallBuilder().item(62, 1).end(), 38},
-        {"16-byte real has no editor", {}, CallBuilder().ref(50, words).end(), 61},
-        {"field wider than the record", {.width = 20, .flags1 = 0, .recl = 20}, CallBuilder().ref(11, &one).end(),
+        {"16-byte real has no editor", {}, CallBuilder().ref(TVKRMD_TYPE_REAL16, words).end(), 61},
+        {"field wider than the record", {.width = 20, .flags1 = 0, .recl = 20}, CallBuilder().ref(TVKRMD_TYPE_INT8, &one).end(),
          66},
         {"delimited value as long as the record",
          {.width = 6, .flags1 = 0, .flags2 = kStandardMode, .delim = '"', .recl = 6},
@@ -317,7 +317,7 @@ TEST_F(ListOutput, RefusedTypesAndOverflowingFields) {
 TEST_F(ListOutput, ErrorWithoutIostatIsReported) {
     const int64_t one = 1;
     open_unit(ListUnit{.width = 20, .flags1 = 0, .recl = 20});
-    auto r = run_in_child([&] { write(CallBuilder().ref(11, &one).end()); });
+    auto r = run_in_child([&] { write(CallBuilder().ref(TVKRMD_TYPE_INT8, &one).end()); });
     EXPECT_EQ(r.err, "forrtl: severe (66): output statement overflows record, unit 10, file " + path + "\r\n");
     EXPECT_EQ(r.exit_code, severe_exit_code(66));
 }

@@ -21,10 +21,10 @@ void print_example() {
     int32_t row[7] = {1, 2, 3, 4, 5, 6, 7};
     uintptr_t sb[3] = {0, 0, 0};
     CallBuilder first;  // PRINT *, 'X =', N
-    first.item(56, 4).text("X =", 3).ref(9, &n).end();
+    first.item(56, 4).text("X =", 3).ref(TVKRMD_TYPE_INT4, &n).end();
     if (for_write_seq_lis(sb, -1, 0, first.d(), first.a()) != 0) return;
     CallBuilder second;  // PRINT *, ROW
-    second.array(9, row, sizeof row).end();
+    second.array(TVKRMD_TYPE_INT4, row, sizeof row).end();
     for_write_seq_lis(sb, -1, 0, second.d(), second.a());
 }
 

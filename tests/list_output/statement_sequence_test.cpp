@@ -47,11 +47,11 @@ struct StatementSequence : ListFile {
     // write(u,'(I3)') 7 / write(u,*) 'xy'
     void write_sequence() {
         const int32_t one = 1, two = 2, three = 3, seven = 7;
-        ASSERT_EQ(write(CallBuilder().ref(9, &one).end()), 0);
+        ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_INT4, &one).end()), 0);
         ASSERT_EQ(write_formatted(CallBuilder().chars("abc").end(), format_a), 0);
-        ASSERT_EQ(write(CallBuilder().ref(9, &two).ref(9, &three).end()), 0);
+        ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_INT4, &two).ref(TVKRMD_TYPE_INT4, &three).end()), 0);
         ASSERT_EQ(write(CallBuilder().end()), 0);
-        ASSERT_EQ(write_formatted(CallBuilder().ref(9, &seven).end(), format_i3), 0);
+        ASSERT_EQ(write_formatted(CallBuilder().ref(TVKRMD_TYPE_INT4, &seven).end(), format_i3), 0);
         ASSERT_EQ(write(CallBuilder().chars("xy").end()), 0);
     }
 };
@@ -86,10 +86,10 @@ TEST_F(StatementSequence, ReadAfterListWriteThenWriteAgain) {
     open_unit();
     const int32_t one = 1, two = 2;
     int32_t got = -7;
-    ASSERT_EQ(write(CallBuilder().ref(9, &one).end()), 0);
-    EXPECT_EQ(read_list(CallBuilder().ref(9, &got).end()), -1);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_INT4, &one).end()), 0);
+    EXPECT_EQ(read_list(CallBuilder().ref(TVKRMD_TYPE_INT4, &got).end()), -1);
     EXPECT_EQ(got, -7);
-    ASSERT_EQ(write(CallBuilder().ref(9, &two).end()), 0);
+    ASSERT_EQ(write(CallBuilder().ref(TVKRMD_TYPE_INT4, &two).end()), 0);
     ASSERT_EQ(write_formatted(CallBuilder().chars("z").end(), format_a), 0);
     EXPECT_EQ(bytes(), blanks(11) + "1\r\n" + blanks(11) + "2\r\nz\r\n");
 }

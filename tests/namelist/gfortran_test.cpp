@@ -97,12 +97,12 @@ struct Values {
     }
     CallBuilder group() {
         CallBuilder g;
-        g.chars("grp").chars("i").ref(9, &i).chars("b").ref(5, &b).chars("x").ref(48, &x);
-        g.chars("arr").section(48, arr, {{1, 5, 8}}).chars("c").chars(c, 16);
-        g.chars("l").section(16, l, {{1, 3, 4}}).chars("z").ref(28, z);
+        g.chars("grp").chars("i").ref(TVKRMD_TYPE_INT4, &i).chars("b").ref(TVKRMD_TYPE_INT1, &b).chars("x").ref(TVKRMD_TYPE_REAL8, &x);
+        g.chars("arr").section(TVKRMD_TYPE_REAL8, arr, {{1, 5, 8}}).chars("c").chars(c, 16);
+        g.chars("l").section(TVKRMD_TYPE_LOGICAL4, l, {{1, 3, 4}}).chars("z").ref(TVKRMD_TYPE_COMPLEX8, z);
         g.chars("s").char_section(reinterpret_cast<char *>(s), sizeof(Point), {{1, 2, sizeof(Point)}});
         struct_begin(g, 2, 5);
-        g.chars("k").ref(9, &s[0].k).chars("r").section(26, s[0].r, {{1, 2, 4}});
+        g.chars("k").ref(TVKRMD_TYPE_INT4, &s[0].k).chars("r").section(TVKRMD_TYPE_REAL4, s[0].r, {{1, 2, 4}});
         struct_end(g);
         return g.end();
     }

@@ -32,13 +32,13 @@ struct Vars {
 
     CallBuilder group() {
         CallBuilder g;
-        g.chars("G").chars("I").ref(9, &i).chars("X").ref(48, &x).chars("A").section(9, a, {{0, 4, 4}});
-        g.chars("C").chars(c, 8).chars("L").ref(16, &l).chars("B").ref(5, &b).chars("Z").ref(28, z);
+        g.chars("G").chars("I").ref(TVKRMD_TYPE_INT4, &i).chars("X").ref(TVKRMD_TYPE_REAL8, &x).chars("A").section(TVKRMD_TYPE_INT4, a, {{0, 4, 4}});
+        g.chars("C").chars(c, 8).chars("L").ref(TVKRMD_TYPE_LOGICAL4, &l).chars("B").ref(TVKRMD_TYPE_INT1, &b).chars("Z").ref(TVKRMD_TYPE_COMPLEX8, z);
         g.chars("S").char_section(reinterpret_cast<char *>(s), sizeof(Point), {{0, 1, sizeof(Point)}});
         struct_begin(g, 2, 5);
-        g.chars("K").ref(9, &s[0].k).chars("R").section(26, s[0].r, {{1, 2, 4}});
+        g.chars("K").ref(TVKRMD_TYPE_INT4, &s[0].k).chars("R").section(TVKRMD_TYPE_REAL4, s[0].r, {{1, 2, 4}});
         struct_end(g);
-        g.chars("U").ref(8, &u).end();
+        g.chars("U").ref(TVKRMD_TYPE_UINT2, &u).end();
         return g;
     }
     std::string shown() const {
@@ -172,8 +172,8 @@ TEST(NamelistRead, EndOfFileBeforeTheGroupEnd) {
 }
 
 TEST(NamelistRead, UnhandledErrorReportsAndEndsTheProgram) {
-    ChildResult r = run_in_child([] {
-        NmlUnit unit;
+    NmlUnit unit;  // in the parent, whose scratch directory outlives the child's exit
+    ChildResult r = run_in_child([&] {
         unit.open(" $G\r\n Q = 1\r\n $END\r\n");
         Vars v;
         unit.read(v.group(), 0);
@@ -202,7 +202,7 @@ TEST(NamelistRead, FiveThousandCharacterNames) {
     const std::string name(5000, 'N');
     int32_t n = 0;
     CallBuilder g;
-    g.chars("G").chars(name.c_str()).ref(9, &n).end();
+    g.chars("G").chars(name.c_str()).ref(TVKRMD_TYPE_INT4, &n).end();
     NmlUnit unit;
     unit.open(" $G\r\n " + name + " = 5\r\n $END\r\n");
     ASSERT_EQ(unit.read(g), 0);
@@ -220,7 +220,7 @@ TEST(NamelistRead, QuestionMarksDisplayTheGroupOnStandardOutput) {
         unit.open(" ?\r\n $G\r\n =?\r\n I = 3\r\n $END\r\n");
         int32_t i = 1;
         CallBuilder g;
-        g.chars("G").chars("I").ref(9, &i).end();
+        g.chars("G").chars("I").ref(TVKRMD_TYPE_INT4, &i).end();
         if (unit.read(g) != 0 || i != 3) std::_Exit(3);
     });
     EXPECT_EQ(r.exit_code, 0);

@@ -26,10 +26,10 @@ struct EveryType {
 
     CallBuilder group() {
         CallBuilder b;
-        b.chars("Every").chars("i1").ref(5, &i1).chars("i2").ref(7, &i2).chars("i4").ref(9, &i4);
-        b.chars("i8").ref(11, &i8).chars("l1").ref(14, &l1).chars("l2").ref(15, &l2).chars("l4").ref(16, &l4);
-        b.chars("l8").ref(17, &l8).chars("r4").ref(26, &r4).chars("r8").ref(48, &r8);
-        b.chars("z8").ref(28, z8).chars("z16").ref(40, z16).chars("c").chars(c, 6).end();
+        b.chars("Every").chars("i1").ref(TVKRMD_TYPE_INT1, &i1).chars("i2").ref(TVKRMD_TYPE_INT2, &i2).chars("i4").ref(TVKRMD_TYPE_INT4, &i4);
+        b.chars("i8").ref(TVKRMD_TYPE_INT8, &i8).chars("l1").ref(TVKRMD_TYPE_LOGICAL1, &l1).chars("l2").ref(TVKRMD_TYPE_LOGICAL2, &l2).chars("l4").ref(TVKRMD_TYPE_LOGICAL4, &l4);
+        b.chars("l8").ref(TVKRMD_TYPE_LOGICAL8, &l8).chars("r4").ref(TVKRMD_TYPE_REAL4, &r4).chars("r8").ref(TVKRMD_TYPE_REAL8, &r8);
+        b.chars("z8").ref(TVKRMD_TYPE_COMPLEX8, z8).chars("z16").ref(TVKRMD_TYPE_COMPLEX16, z16).chars("c").chars(c, 6).end();
         return b;
     }
 };
@@ -84,7 +84,7 @@ TEST(NamelistWrite, WideTableWidensSmallIntegersAndReals) {
     float r4 = 0.5f;
     double r8 = 3.0;
     CallBuilder b;
-    b.chars("W").chars("I1").ref(5, &i1).chars("R4").ref(26, &r4).chars("R8").ref(48, &r8).end();
+    b.chars("W").chars("I1").ref(TVKRMD_TYPE_INT1, &i1).chars("R4").ref(TVKRMD_TYPE_REAL4, &r4).chars("R8").ref(TVKRMD_TYPE_REAL8, &r8).end();
     ASSERT_EQ(unit.write(b), 0);
     EXPECT_EQ(unit.records(), (Records{" $W", " I1      =           5,", " R4      =    5.000000E-01,",
                                        " R8      =        3.000000000000000", " $END"}));
@@ -95,7 +95,7 @@ TEST(NamelistWrite, ExactNamesKeepTheirCaseAndEndWithLowerCaseMarker) {
     unit.open("");
     int32_t n = 1;
     CallBuilder b;
-    b.chars("Grp").chars("nVal").ref(9, &n).end();
+    b.chars("Grp").chars("nVal").ref(TVKRMD_TYPE_INT4, &n).end();
     ASSERT_EQ(unit.write(b, TVKRMD_CTL_NML_EXACT_NAMES), 0);
     EXPECT_EQ(unit.records(), (Records{" $Grp", " nVal    =           1", " $end"}));
 }
@@ -105,7 +105,7 @@ TEST(NamelistWrite, NamePaddingReachesTheNextMultipleOfEight) {
     unit.open("");
     int32_t n = 2;
     CallBuilder b;
-    b.chars("G").chars("ABCDEFGH").ref(9, &n).chars("ABCDEFGHI").ref(9, &n).end();
+    b.chars("G").chars("ABCDEFGH").ref(TVKRMD_TYPE_INT4, &n).chars("ABCDEFGHI").ref(TVKRMD_TYPE_INT4, &n).end();
     ASSERT_EQ(unit.write(b), 0);
     EXPECT_EQ(unit.records(), (Records{" $G", " ABCDEFGH        =           2,", " ABCDEFGHI       =           2",
                                        " $END"}));
@@ -118,8 +118,8 @@ TEST(NamelistWrite, RepeatCountsForRunsOfEqualSectionElements) {
     int32_t contiguous[3] = {4, 4, 4};
     char names[3][2] = {{'a', 'b'}, {'a', 'b'}, {'c', 'd'}};
     CallBuilder b;
-    b.chars("G").chars("A").section(9, a, {{1, 7, 4}});
-    b.chars("C").array(9, contiguous, sizeof contiguous);
+    b.chars("G").chars("A").section(TVKRMD_TYPE_INT4, a, {{1, 7, 4}});
+    b.chars("C").array(TVKRMD_TYPE_INT4, contiguous, sizeof contiguous);
     b.chars("S").char_section(&names[0][0], 2, {{1, 3, 2}}).end();
     ASSERT_EQ(unit.write(b), 0);
     EXPECT_EQ(unit.records(), (Records{" $G", " A       = 5*4, 2*-1,",
@@ -132,7 +132,7 @@ TEST(NamelistWrite, ArraysBreakRecordsAtTheLineWidth) {
     unit.open("", {.width = 40});
     int32_t a[4] = {1, 2, 3, 4};
     CallBuilder b;
-    b.chars("G").chars("A").section(9, a, {{1, 4, 4}}).end();
+    b.chars("G").chars("A").section(TVKRMD_TYPE_INT4, a, {{1, 4, 4}}).end();
     ASSERT_EQ(unit.write(b), 0);
     EXPECT_EQ(unit.records(), (Records{" $G", " A       =           1,           2,", "            3,           4",
                                        " $END"}));
@@ -145,7 +145,7 @@ TEST(NamelistWrite, ComplexValueGetsRoomForBothParts) {
     unit.open("", {.width = 83});
     double z[2][2] = {{1.0 / 3.0, -2.0 / 3.0}, {1.0 / 3.0, -2.0 / 3.0}};
     CallBuilder b;
-    b.chars("G").chars("Z").array(40, z, sizeof z).end();
+    b.chars("G").chars("Z").array(TVKRMD_TYPE_COMPLEX16, z, sizeof z).end();
     ASSERT_EQ(unit.write(b), 0);
     const Records records = unit.records();
     ASSERT_EQ(records.size(), 4u);
@@ -184,7 +184,7 @@ CallBuilder point_group(Point *s) {
     CallBuilder b;
     b.chars("G").chars("S").char_section(reinterpret_cast<char *>(s), sizeof(Point), {{0, 1, sizeof(Point)}});
     struct_begin(b, 2, 5);
-    b.chars("K").ref(9, &s[0].k).chars("R").section(26, s[0].r, {{1, 2, 4}});
+    b.chars("K").ref(TVKRMD_TYPE_INT4, &s[0].k).chars("R").section(TVKRMD_TYPE_REAL4, s[0].r, {{1, 2, 4}});
     struct_end(b);
     return b;
 }
@@ -195,7 +195,7 @@ TEST(NamelistWrite, DerivedTypeComponentsUnderQualifiedNames) {
     unit.open("", {.standard = true});
     CallBuilder b = point_group(s);
     int32_t after = 9;
-    b.chars("N").ref(9, &after).end();
+    b.chars("N").ref(TVKRMD_TYPE_INT4, &after).end();
     ASSERT_EQ(unit.write(b), 0);
     // The padding counts the component's own name, not its prefix.
     EXPECT_EQ(unit.records(), (Records{" &G", " S(0)%K       =           1,", " S(0)%R       = 2*3.000000    ,",
@@ -210,7 +210,7 @@ TEST(NamelistWrite, NamesOnlyWritesNoValues) {
     int32_t n = 1;
     double x = 2;
     CallBuilder b;
-    b.chars("G").chars("N").ref(9, &n).chars("X").ref(48, &x).end();
+    b.chars("G").chars("N").ref(TVKRMD_TYPE_INT4, &n).chars("X").ref(TVKRMD_TYPE_REAL8, &x).end();
     ASSERT_EQ(unit.write(b, TVKRMD_CTL_NML_NAMES_ONLY), 0);
     EXPECT_EQ(unit.records(), (Records{" $G", " N       =,", " X       =", " $END"}));
 }
@@ -222,7 +222,7 @@ TEST(NamelistWrite, EmptyVariablesAreSkippedInStandardMode) {
         NmlUnit unit;
         unit.open("", {.standard = standard});
         CallBuilder b;
-        b.chars("G").chars("E").section(9, a, {{1, 0, 4}}).chars("N").ref(9, &n).end();
+        b.chars("G").chars("E").section(TVKRMD_TYPE_INT4, a, {{1, 0, 4}}).chars("N").ref(TVKRMD_TYPE_INT4, &n).end();
         ASSERT_EQ(unit.write(b), 0);
         if (standard)
             EXPECT_EQ(unit.records(), (Records{" &G", " N       =           3", " /"}));
@@ -236,7 +236,7 @@ TEST(NamelistWrite, FieldsThatNoRecordHoldsOverflow) {
     NmlUnit unit;
     unit.open("", {.width = 12});
     CallBuilder b;
-    b.chars("G").chars("N").ref(9, &n).end();
+    b.chars("G").chars("N").ref(TVKRMD_TYPE_INT4, &n).end();
     EXPECT_EQ(unit.write(b, TVKRMD_CTL_IOSTAT), 66);
     NmlUnit narrow;
     narrow.open("", {.width = 4});
@@ -250,7 +250,7 @@ TEST(NamelistWrite, FortranCarriageControlKeepsTheControlColumn) {
     unit.open("", {.carriage = rtl::kCarriageFortran});
     int32_t n = 1;
     CallBuilder b;
-    b.chars("G").chars("N").ref(9, &n).end();
+    b.chars("G").chars("N").ref(TVKRMD_TYPE_INT4, &n).end();
     ASSERT_EQ(unit.write(b), 0);
     const std::string all = unit.bytes();
     EXPECT_NE(all.find(" $G"), std::string::npos);

@@ -32,7 +32,7 @@ TEST(PromptInput, ChildBody) {
     }
     int32_t n = -7;
     CallBuilder list;
-    list.ref(9, &n).end();
+    list.ref(TVKRMD_TYPE_INT4, &n).end();
     uintptr_t sb[3] = {0, 0, 0};
     int32_t r = for_read_seq_lis(sb, 5, TVKRMD_CTL_IOSTAT | kEnd, list.d(), list.a());
     seen += std::to_string(r) + ":" + std::to_string(n);

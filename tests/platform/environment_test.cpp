@@ -72,8 +72,8 @@ TEST(Environment, SetAndRemove) {
 
 // Run by the test below in a child of this executable: prints the captured
 // arguments one per line, bracketed.
-TEST(Arguments, DumpWhenAsked) {
-    if (getenv("TVK_DUMP_ARGUMENTS") == nullptr) GTEST_SKIP() << "helper for CapturedVerbatim";
+TEST(Arguments, ChildBody) {
+    if (getenv("TVK_DUMP_ARGUMENTS") == nullptr) GTEST_SKIP() << "runs only as the child of Arguments.CapturedVerbatim";
     std::string text;
     for (int i = 0; i < p::argument_count(); ++i) text += std::string("[") + p::argument(i) + "]\n";
     text += p::argument(p::argument_count()) == nullptr ? "end\n" : "no end\n";
@@ -83,7 +83,7 @@ TEST(Arguments, DumpWhenAsked) {
 }
 
 TEST(Arguments, CapturedVerbatim) {
-    std::vector<std::string> argv = {self_path(), "--gtest_filter=Arguments.DumpWhenAsked",
+    std::vector<std::string> argv = {self_path(), "--gtest_filter=Arguments.ChildBody",
                                      "two words", "\"quoted\" 'single'", "", "back\\slash"};
     ChildOptions options;
     options.env = {{"TVK_DUMP_ARGUMENTS", "1"}};

@@ -66,7 +66,7 @@ TEST(CreateProcess, ArgumentsPassVerbatimWithoutShell) {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     self[n] = '\0';
-    std::vector<const char *> argv = {self, "--gtest_filter=Arguments.DumpWhenAsked", "two words",
+    std::vector<const char *> argv = {self, "--gtest_filter=Arguments.ChildBody", "two words",
                                       "\"double\" 'single'", "", "$HOME;ls *", "back\\slash", nullptr};
     ChildOptions options;
     options.env = {{"TVK_DUMP_ARGUMENTS", "1"}};

@@ -26,8 +26,8 @@ int32_t open_file(const std::string &name) {
     uintptr_t sb[3] = {0, 0, 0};
     static const char status[] = "REPLACE";
     CallBuilder b;
-    b.keyword(56, 4, 13, 0).text(name.c_str(), static_cast<uint32_t>(name.size()));
-    b.keyword(56, 4, 26, 0).text(status, 7);
+    b.keyword_text(TVKRMD_KW_FILE, name.c_str(), static_cast<uint32_t>(name.size()));
+    b.keyword_text(TVKRMD_KW_STATUS, status, 7);
     b.keyword(1, 0, 0, 0);
     return for_open(sb, kUnit, 0, b.d(), b.a());
 }

@@ -12,15 +12,17 @@ namespace tvkrmd::test {
 #ifndef _WIN32
 // (On Windows a child process works in its parent's directories, so the
 // directories are made by the Windows child-process helper.)
+// Under TMPDIR when it is set, so that a run can be checked for leftovers.
 TempDir::TempDir() {
-    char pattern[] = "/tmp/tvkrmd-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    path = made ? made : "/tmp";
+    const char *base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tvkrmd-test-XXXXXX";
+    const char *made = mkdtemp(pattern.data());
+    path = made ? made : "";
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    if (path != "/tmp") std::filesystem::remove_all(path, ec);
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 #endif
 

@@ -42,7 +42,7 @@ const tvkrmd_format_text kFormat = {4, 0, "(I5)"};
 const CallBuilder &one_integer() {
     static CallBuilder b = [] {
         CallBuilder c;
-        c.ref(9, &g_value).end();
+        c.ref(TVKRMD_TYPE_INT4, &g_value).end();
         return c;
     }();
     return b;
@@ -51,7 +51,7 @@ const CallBuilder &one_integer() {
 const CallBuilder &open_keywords() {
     static CallBuilder b = [] {
         CallBuilder c;
-        c.keyword(56, 4, 26, 0).text("SCRATCH", 7).end();  // STATUS='SCRATCH'
+        c.keyword_text(TVKRMD_KW_STATUS, "SCRATCH", 7).end();  // STATUS='SCRATCH'
         return c;
     }();
     return b;
@@ -102,7 +102,7 @@ std::string internal_write() {
     char record[4] = {'?', '?', '?', '?'};
     int32_t value = 42;
     CallBuilder b;
-    b.chars(record, 4).ref(9, &value).end();
+    b.chars(record, 4).ref(TVKRMD_TYPE_INT4, &value).end();
     const tvkrmd_format_text format = {4, 0, "(I4)"};
     uintptr_t sb[3] = {0, 0, 0};
     if (for_write_int_fmt(sb, kRuntime, b.d(), b.a(), &format) != 0) return "failed";

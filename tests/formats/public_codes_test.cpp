@@ -1,0 +1,51 @@
+// The compact opcodes of the public header stand for the full codes their
+// names say, in the library's own opcode table.
+#include <gtest/gtest.h>
+
+#include "forrtl/fmt_compiled.hpp"
+#include "tvkrmd/io_codes.h"
+
+namespace tvkrmd::rtl {
+namespace {
+
+struct CompactName {
+    int compact;
+    int full;
+};
+
+constexpr CompactName kCompactNames[] = {
+    {TVKRMD_FMT_COMPACT_FORMAT_START, TVKRMD_FMT_FORMAT_START}, {TVKRMD_FMT_COMPACT_FORMAT_END, TVKRMD_FMT_FORMAT_END},
+    {TVKRMD_FMT_COMPACT_GROUP_START, TVKRMD_FMT_GROUP_START}, {TVKRMD_FMT_COMPACT_GROUP_END, TVKRMD_FMT_GROUP_END},
+    {TVKRMD_FMT_COMPACT_BN, TVKRMD_FMT_BN},         {TVKRMD_FMT_COMPACT_BZ, TVKRMD_FMT_BZ},
+    {TVKRMD_FMT_COMPACT_SP, TVKRMD_FMT_SP},         {TVKRMD_FMT_COMPACT_SS, TVKRMD_FMT_SS},
+    {TVKRMD_FMT_COMPACT_S, TVKRMD_FMT_S},           {TVKRMD_FMT_COMPACT_P, TVKRMD_FMT_P},
+    {TVKRMD_FMT_COMPACT_X, TVKRMD_FMT_X},           {TVKRMD_FMT_COMPACT_T, TVKRMD_FMT_T},
+    {TVKRMD_FMT_COMPACT_TL, TVKRMD_FMT_TL},         {TVKRMD_FMT_COMPACT_TR, TVKRMD_FMT_TR},
+    {TVKRMD_FMT_COMPACT_Q, TVKRMD_FMT_Q},           {TVKRMD_FMT_COMPACT_DOLLAR, TVKRMD_FMT_DOLLAR},
+    {TVKRMD_FMT_COMPACT_COLON, TVKRMD_FMT_COLON},   {TVKRMD_FMT_COMPACT_SLASH, TVKRMD_FMT_SLASH},
+    {TVKRMD_FMT_COMPACT_A, TVKRMD_FMT_A},           {TVKRMD_FMT_COMPACT_D, TVKRMD_FMT_D},
+    {TVKRMD_FMT_COMPACT_E, TVKRMD_FMT_E},           {TVKRMD_FMT_COMPACT_F, TVKRMD_FMT_F},
+    {TVKRMD_FMT_COMPACT_G, TVKRMD_FMT_G},           {TVKRMD_FMT_COMPACT_I, TVKRMD_FMT_I},
+    {TVKRMD_FMT_COMPACT_L, TVKRMD_FMT_L},           {TVKRMD_FMT_COMPACT_O, TVKRMD_FMT_O},
+    {TVKRMD_FMT_COMPACT_Z, TVKRMD_FMT_Z},           {TVKRMD_FMT_COMPACT_AW, TVKRMD_FMT_AW},
+    {TVKRMD_FMT_COMPACT_DWD, TVKRMD_FMT_DWD},       {TVKRMD_FMT_COMPACT_EWD, TVKRMD_FMT_EWD},
+    {TVKRMD_FMT_COMPACT_FWD, TVKRMD_FMT_FWD},       {TVKRMD_FMT_COMPACT_GWD, TVKRMD_FMT_GWD},
+    {TVKRMD_FMT_COMPACT_IW, TVKRMD_FMT_IW},         {TVKRMD_FMT_COMPACT_IWM, TVKRMD_FMT_IWM},
+    {TVKRMD_FMT_COMPACT_LW, TVKRMD_FMT_LW},         {TVKRMD_FMT_COMPACT_OW, TVKRMD_FMT_OW},
+    {TVKRMD_FMT_COMPACT_OWM, TVKRMD_FMT_OWM},       {TVKRMD_FMT_COMPACT_ZW, TVKRMD_FMT_ZW},
+    {TVKRMD_FMT_COMPACT_ZWM, TVKRMD_FMT_ZWM},       {TVKRMD_FMT_COMPACT_B, TVKRMD_FMT_B},
+    {TVKRMD_FMT_COMPACT_BW, TVKRMD_FMT_BW},         {TVKRMD_FMT_COMPACT_BWM, TVKRMD_FMT_BWM},
+    {TVKRMD_FMT_COMPACT_EN, TVKRMD_FMT_EN},         {TVKRMD_FMT_COMPACT_ENWD, TVKRMD_FMT_ENWD},
+    {TVKRMD_FMT_COMPACT_ES, TVKRMD_FMT_ES},         {TVKRMD_FMT_COMPACT_ESWD, TVKRMD_FMT_ESWD},
+};
+
+TEST(PublicCodes, EveryCompactOpcodeStandsForTheFullCodeOfItsName) {
+    // One name for each compact opcode from the format start to the last one.
+    EXPECT_EQ(std::size(kCompactNames), size_t(TVKRMD_FMT_LAST_COMPACT - TVKRMD_FMT_FIRST_COMPACT));
+    for (const CompactName &n : kCompactNames)
+        EXPECT_EQ(fmt_opcode_info(uint8_t(n.compact)).code, n.full) << "compact opcode " << n.compact;
+    EXPECT_EQ(fmt_opcode_info(uint8_t(TVKRMD_FMT_FIRST_COMPACT)).code, TVKRMD_FMT_INVALID);
+}
+
+}  // namespace
+}  // namespace tvkrmd::rtl
