@@ -45,6 +45,16 @@ struct KeywordList {
         return code == 20 || code == 21 || code == 25 || code == 49 || code == 50 || code == 51 ||
                (code >= 54 && code <= 56) || code == 65 || code == 66;
     }
+    // Sizes come from their boundary values or stay small: a BLOCKSIZE near
+    // 2 GB is a legitimate request the library grants, and a block that size
+    // under the address sanitizer takes a second to obtain.
+    static uint32_t number(Input &in, int32_t code) {
+        static constexpr uint32_t kBoundaries[] = {0u, 1u, 2u, 511u, 512u, 513u, 65535u, 65536u,
+                                                   0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFE00u};
+        const uint32_t v = in.u32();
+        if (code != 21 && code != 65 && code != 49 && code != 50 && code != 51) return v;
+        return v & 0x80 ? kBoundaries[(v >> 8) % 12] : v % 70000;
+    }
     static bool text_only(int32_t code) { return code == 10 || code == 13 || code == 43 || code == 69; }
 
     void add_one(Input &in) {
@@ -56,7 +66,7 @@ struct KeywordList {
             call.keyword(form & 1 ? 11 : 9, 3, code, 0).addr(&variable);
         } else if (form < 0x30) {
             // A number by value; sometimes a typed one the keyword does not expect.
-            call.keyword(form & 1 ? 9 : 7, 1, code, 0).word(in.u32());
+            call.keyword(form & 1 ? 9 : 7, 1, code, 0).word(number(in, code));
         } else {
             // Text: up to a NUL of the input, sometimes padded past the name limit.
             std::string value = in.text_until_nul();
