@@ -14,6 +14,8 @@ enum {
     TVKRMD_CTL_IOSTAT = 1u << 0,
     /* END= present. */
     TVKRMD_CTL_END = 1u << 1,
+    /* DELETE: no record number is given (delete the current record). */
+    TVKRMD_CTL_CURRENT_RECORD = 1u << 4,
     /* The format is run-time format text (a tvkrmd_format_text block). */
     TVKRMD_CTL_RUNTIME_FORMAT = 1u << 3,
     /* Connection option: blanks in numeric input are zeros (the BLANK mode of

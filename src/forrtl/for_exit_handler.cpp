@@ -8,6 +8,7 @@
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
+#include "forrtl/exceptions.hpp"
 #include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "forrtl/startup.hpp"
@@ -85,9 +86,11 @@ bool platform_arguments() { return !g_argv_own && pf::argument_count() > 0; }
 
 // Control-C and control-BREAK go to the program's own handler when it has
 // one; otherwise, and always for window-CLOSE, the event is reported and the
-// program ends through EXIT with the event code.
+// program ends through EXIT with the event code. A shut-down is left to its
+// default action, after the units are closed so that no output is lost.
 bool console_event(uint32_t event) {
     static constexpr const char *kNames[] = {"control-C", "control-BREAK", "window-CLOSE"};
+    if (event == pf::kConsoleShutdown) run_termination();
     if (event > pf::kConsoleClose) return false;
     if (event == pf::kConsoleControlC && pf::program_handles_signal(pf::ProgramSignal::Interrupt)) return false;
     if (event == pf::kConsoleBreak && pf::program_handles_signal(pf::ProgramSignal::Break)) return false;
@@ -160,6 +163,7 @@ void for__set_library_active() { g_library_active.store(1, std::memory_order_rel
 
 status_t run_termination() {
     const uint32_t me = pf::current_thread_id();
+    report_trap_counts();
     pf::interlocked_exchange(&g_termination_guard, 1);
     if (g_library_active.exchange(0, std::memory_order_acq_rel) == 0) {
         // Another thread is closing the units: the process ends after it.
@@ -270,9 +274,13 @@ TVKRMD_API int32_t for_rtl_init_(int32_t *argc, char **argv) {
     create_saved_area();
     platform::set_last_error(0);
     platform::install_console_handler(console_event);
+    // This host has no handler frame around the main program: the library
+    // installs the exception filter itself.
+    install_exception_handling();
     if (env_switch_is_true(platform::environment_value("FOR_NOERROR_DIALOGS")))
         platform::set_error_mode(0x8003u);  // no critical-error, fault or open-file dialogs
     platform::clear_fp();
+    load_fp_control_word();
     if (argc != nullptr) keep_arguments(*argc, argv);
     return 0;
 }

@@ -158,7 +158,23 @@ status_t get_variable(Lub *lub) {
     s = fill_to(lub, total, &fill);
     if (s) return s;
     if (fill == Fill::End) return read_failed(lub, 0);
+    // A trailer that disagrees with the prefix is a damaged file: reading
+    // on would take the wrong bytes for the next record.
+    if (load_length32(lub->next_rec + 4 + length, (lub->flags2 & f2::kBigEndian) != 0) != length)
+        return read_failed(lub, 0);
     take_record(lub, 4, length, 4);
+    return kSuccess;
+}
+
+// A VARIABLE record longer than the buffer, once its prefix is buffered:
+// the buffered data bytes become current and the rest stays in the file.
+status_t get_variable_part(Lub *lub, uint32_t length, uint32_t *in_file) {
+    const int64_t left = bytes_left_in_file(lub);
+    if (left >= 0 && uint64_t(length) + 8 > uint64_t(lub->rd_avail) + uint64_t(left)) return read_failed(lub, 0);
+    const uint32_t buffered = lub->rd_avail - 4;
+    const uint32_t data = buffered < length ? buffered : length;
+    take_record(lub, 4, data, 0);
+    *in_file = length - data;
     return kSuccess;
 }
 
@@ -286,6 +302,142 @@ status_t for__get_record(Lub *lub) {
         ++lub->rec_number;
         return kStatusEndOfFileDuringRead;
     }
+    return kSuccess;
+}
+
+status_t for__get_long_record(Lub *lub, uint32_t *length, uint32_t *in_file) {
+    *in_file = 0;
+    if (lub->rec_type != kRecVariable && lub->rec_type != kRecVariableDefault) {
+        status_t s = for__get_record(lub);
+        *length = static_cast<uint32_t>(lub->rec_end - lub->rec_pos);
+        return s;
+    }
+    status_t s = write_owed_end_marker(lub);
+    if (!s && lub->wb_used != 0) s = for__flush_output(lub);
+    if (s) return s;
+    start_read_ahead(lub);
+    Fill fill;
+    s = fill_to(lub, 4, &fill);
+    if (s) return s;
+    if (fill == Fill::End) return end_or_truncated(lub);
+    const uint32_t n = load_length32(lub->next_rec, (lub->flags2 & f2::kBigEndian) != 0);
+    if (n > kMaxRecordLength) return read_failed(lub, 0);
+    *length = n;
+    if (uint64_t(n) + 8 <= lub->buf_size) {
+        s = get_variable(lub);
+        if (s) return s;
+        if (is_end_of_file_record(lub)) {
+            ++lub->rec_number;
+            return kStatusEndOfFileDuringRead;
+        }
+        return kSuccess;
+    }
+    compact(lub);
+    if (lub->rd_avail < lub->buf_size) {
+        s = read_more(lub, &fill);
+        if (s) return s;
+    }
+    return get_variable_part(lub, n, in_file);
+}
+
+// Reads `count` bytes of the file straight into `to`, behind everything
+// the buffer held (which must all have been taken: rd_avail is 0). The
+// buffer is left empty at the new file position.
+static status_t read_exact(Lub *lub, char *to, uint32_t count) {
+    lub->file_position += lub->next_rec - lub->rec_buf;
+    lub->next_rec = lub->rec_buf;
+    uint32_t have = 0;
+    while (have < count) {
+        uint32_t got = 0;
+        if (for__read_os(lub->os_handle, to + have, count - have, &got) < 0) {
+            const uint32_t error = platform::last_error();
+            if (error != platform::kErrorHandleEof) {
+                lub->file_position += have;
+                return read_failed(lub, error);
+            }
+            got = 0;
+        }
+        if (got == 0) {
+            lub->file_position += have;
+            return read_failed(lub, 0);  // the file ends inside the record
+        }
+        have += got;
+    }
+    lub->file_position += have;
+    return kSuccess;
+}
+
+status_t for__read_record_rest(Lub *lub, void *to, uint32_t count, uint32_t *in_file) {
+    if (count > *in_file || lub->rd_avail != 0) return read_failed(lub, 0);
+    status_t s = read_exact(lub, static_cast<char *>(to), count);
+    lub->rec_pos = lub->rec_end = lub->rec_start = lub->rec_buf;
+    if (s) return s;
+    *in_file -= count;
+    return kSuccess;
+}
+
+status_t for__refill_record(Lub *lub, uint32_t *in_file) {
+    if (lub->rd_avail != 0) return read_failed(lub, 0);
+    const uint32_t count = *in_file < lub->buf_size ? *in_file : lub->buf_size;
+    status_t s = read_exact(lub, lub->rec_buf, count);
+    lub->rec_pos = lub->rec_start = lub->rec_buf;
+    lub->rec_end = lub->rec_buf + (s ? 0 : count);
+    lub->next_rec = lub->rec_end;
+    if (s) return s;
+    *in_file -= count;
+    return kSuccess;
+}
+
+status_t for__read_stream(Lub *lub, void *to, uint32_t count, uint32_t *got) {
+    *got = 0;
+    if (lub->rd_avail != 0) return read_failed(lub, 0);
+    lub->file_position += lub->next_rec - lub->rec_buf;
+    lub->next_rec = lub->rec_buf;
+    lub->rec_pos = lub->rec_end = lub->rec_start = lub->rec_buf;
+    char *at = static_cast<char *>(to);
+    while (*got < count) {
+        uint32_t n = 0;
+        if (for__read_os(lub->os_handle, at + *got, count - *got, &n) < 0) {
+            const uint32_t error = platform::last_error();
+            if (error != platform::kErrorHandleEof) {
+                lub->file_position += *got;
+                return read_failed(lub, error);
+            }
+            n = 0;
+        }
+        if (n == 0) break;
+        *got += n;
+    }
+    lub->file_position += *got;
+    return kSuccess;
+}
+
+status_t for__end_long_record(Lub *lub, uint32_t length, uint32_t in_file) {
+    if (in_file != 0) {
+        if (lub->rd_avail != 0) return read_failed(lub, 0);
+        lub->file_position += lub->next_rec - lub->rec_buf;
+        lub->next_rec = lub->rec_buf;
+        int64_t now = 0;
+        if (!(lub->flags1 & f1::kSeekable)) {
+            while (in_file != 0) {
+                uint32_t part = in_file < lub->buf_size ? in_file : lub->buf_size;
+                if (status_t s = read_exact(lub, lub->rec_buf, part)) return s;
+                in_file -= part;
+            }
+        } else if (!platform::set_file_pointer(lub->os_handle, in_file, platform::SeekFrom::Current, &now)) {
+            return read_failed(lub, platform::last_error());
+        } else {
+            lub->file_position = now;
+        }
+    }
+    Fill fill;
+    status_t s = fill_to(lub, 4, &fill);
+    if (s) return s;
+    if (fill == Fill::End) return read_failed(lub, 0);
+    if (load_length32(lub->next_rec, (lub->flags2 & f2::kBigEndian) != 0) != length) return read_failed(lub, 0);
+    lub->next_rec += 4;
+    lub->rd_avail -= 4;
+    lub->rec_pos = lub->rec_end = lub->rec_start = lub->next_rec;
     return kSuccess;
 }
 

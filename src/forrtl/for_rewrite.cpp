@@ -1,10 +1,13 @@
-// Formatted REWRITE: replaces the record last read (or written) on a
-// connected unit.
+// REWRITE: replaces the record last read (or written) on a connected
+// unit; for_rewrite_fmt for formatted units (sequential or direct),
+// for_rewrite for unformatted direct units.
 #include "forrtl/diags.hpp"
 #include "forrtl/fmt_stmt.hpp"
 #include "forrtl/lub_mgt.hpp"
 #include "forrtl/get.hpp"
+#include "forrtl/unformatted.hpp"
 #include "tvkrmd/io_formatted.h"
+#include "tvkrmd/io_unformatted.h"
 
 namespace tvkrmd::rtl {
 namespace {
@@ -73,6 +76,34 @@ int32_t start(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc
     return fmt_stmt_xmit(sb, desc, args);
 }
 
+// Unformatted REWRITE: the checks in their order, then the direct write of
+// the current record.
+int32_t start_unformatted(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                          const uint32_t *args) {
+    Lub *lub = nullptr;
+    if (status_t st = for_lub_acquire(unit, &lub, sb, kStmtRewrite)) {
+        if (!(ctl & TVKRMD_CTL_IOSTAT)) for__signal_error(st, 2, unit, "unknown");
+        return static_cast<int16_t>(fortran_number(st));
+    }
+    lub->flags1 &= ~(f1::kHasIostatOrErr | f1::kHasEnd);
+    if (ctl & TVKRMD_CTL_IOSTAT) lub->flags1 |= f1::kHasIostatOrErr;
+    if (ctl & TVKRMD_CTL_END) lub->flags1 |= f1::kHasEnd;
+    lub->flags2 &= ~f2::kReturnConversionErrors;
+    if (ctl & TVKRMD_CTL_RETURN_CONVERSION_ERRORS) lub->flags2 |= f2::kReturnConversionErrors;
+    stmt_clear_work(lub);
+    const uint32_t fl1 = lub->flags1;
+    auto fail = [lub](status_t reported, status_t iostat) { return stmt_fail(lub, reported, iostat, kIoRelease); };
+    if (!(fl1 & f1::kConnected)) return fail(kStatusNoCurrentRecord, kStatusNoCurrentRecord);
+    if (fl1 & f1::kReadOnly) return fail(kStatusWriteToReadonly, kStatusWriteToReadonly);
+    if (fl1 & f1::kFormatted) return fail(kStatusUnformattedToFormatted, kStatusMixedAccessModes);
+    if (fl1 & f1::kSequential) return fail(kStatusMixedAccessModes, kStatusMixedAccessModes);
+    if (lub->rec_number > 1) lub->rec_number -= 1;
+    else if (lub->rec_number < 1) return fail(kStatusRecordNumberOutOfRange, kStatusRecordNumberOutOfRange);
+    unf_dir_start_write(lub, stmt_work(lub));
+    lub->flags2 |= f2::kRewriteActive;
+    return unf_dir_write_xmit(sb, desc, args);
+}
+
 }  // namespace
 }  // namespace tvkrmd::rtl
 
@@ -86,4 +117,13 @@ TVKRMD_API int32_t for_rewrite_fmt(uintptr_t *sb, int32_t unit, uint32_t ctl, co
 
 TVKRMD_API int32_t for_rewrite_fmt_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
     return fmt_stmt_xmit(sb, desc, args);
+}
+
+TVKRMD_API int32_t for_rewrite(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc,
+                               const uint32_t *args) {
+    return start_unformatted(sb, unit, ctl, desc, args);
+}
+
+TVKRMD_API int32_t for_rewrite_xmit(uintptr_t *sb, const signed char *desc, const uint32_t *args) {
+    return unf_dir_write_xmit(sb, desc, args);
 }

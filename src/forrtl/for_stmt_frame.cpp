@@ -36,6 +36,18 @@ namespace {
     lub->flags2 = (lub->flags2 & ~mask) | copied;
 }
 
+// The conversion of an unformatted connection: the CONVERT code of bits
+// 8-15 and BIG_ENDIAN, as OPEN takes them; either one turns conversion on.
+void copy_conversion(Lub *lub, uint32_t ctl) {
+    const uint32_t code = (ctl & TVKRMD_CTL_CONVERT_MASK) >> TVKRMD_CTL_CONVERT_SHIFT;
+    const bool coded = code >= 1 && code <= 254;
+    if (coded || (ctl & TVKRMD_CTL_BIG_ENDIAN)) {
+        lub->flags2 |= f2::kConvert;
+        lub->convert = coded ? uint8_t(code) : 0;
+    }
+    if (ctl & TVKRMD_CTL_BIG_ENDIAN) lub->flags2 |= f2::kBigEndian;
+}
+
 struct CheckFailure {
     status_t reported;
     status_t iostat;
@@ -111,7 +123,7 @@ bool stmt_prologue(uintptr_t *sb, int32_t unit, uint32_t ctl, const StatementFam
     copy_statement_options(lub, ctl, family.ctl_copies);
     if (!(lub->flags1 & f1::kConnected)) {
         stmt_copy_connection_options(lub, ctl);
-        if ((family.ctl_copies & ctlcopy::kBigEndianConnect) && (ctl & TVKRMD_CTL_BIG_ENDIAN)) lub->flags2 |= f2::kBigEndian;
+        if (family.ctl_copies & ctlcopy::kBigEndianConnect) copy_conversion(lub, ctl);
         st = for__open_default(lub, family.access, family.status, family.form);
         if (st != 0) {
             *result = for__io_return(kIoConnectFailed, st, st, lub);

@@ -9,6 +9,7 @@
 
 #include "forrtl/diags.hpp"
 #include "forrtl/lub_mgt.hpp"
+#include "forrtl/position.hpp"
 #include "forrtl/put.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "forrtl/stmt_frame.hpp"
@@ -181,6 +182,8 @@ TVKRMD_API void for_pause(const char *text, int32_t length) {
         if (n == 0 || line[0] == '\r' || line[0] == '\n') return;
         while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
         uint32_t exit_code = 0;
+        // The command may read the program's files: they get every byte first.
+        for__flush_all_output();
         platform::run_shell_command(line, &exit_code);
     }
 }

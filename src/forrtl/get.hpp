@@ -15,6 +15,29 @@ namespace tvkrmd::rtl {
 // owed line feed could not be written).
 status_t for__get_record(Lub *lub);
 
+// Unformatted sequential input, where a VARIABLE record may be longer than
+// the buffer: as for__get_record, and *length is the record's data length.
+// A VARIABLE record that does not fit the buffer is not brought in whole:
+// its buffered first bytes are current (rec_pos..rec_end) and *in_file
+// counts the data bytes still in the file; the three functions below take
+// them and finish the record. The prefix and the file size are checked
+// before anything is read: a length beyond the file is error 39.
+status_t for__get_long_record(Lub *lub, uint32_t *length, uint32_t *in_file);
+// Reads `count` of the *in_file bytes straight into `to` (the current
+// buffered bytes must have been taken). Error 39 (truncated file).
+status_t for__read_record_rest(Lub *lub, void *to, uint32_t count, uint32_t *in_file);
+// Reads the next buffer-full of the *in_file bytes into the buffer and
+// makes it current.
+status_t for__refill_record(Lub *lub, uint32_t *in_file);
+// Skips the in_file bytes not taken and checks the record's trailer against
+// its prefix (39 when they disagree); the next record follows.
+status_t for__end_long_record(Lub *lub, uint32_t length, uint32_t in_file);
+
+// STREAM input straight into a variable, once the buffered bytes have been
+// taken: reads up to `count` bytes, fewer (*got) only at the end of the
+// file.
+status_t for__read_stream(Lub *lub, void *to, uint32_t count, uint32_t *got);
+
 // Reads record rec_number of a DIRECT unit into rec_buf: rec_pos = rec_start
 // = rec_buf, rec_end = rec_buf + recl_bytes (less the CR LF of the
 // compatibility format). Errors: 36 (no such record), 39, 25 (rec_number < 1).

@@ -17,6 +17,9 @@ namespace tvkrmd::rtl {
 struct IoItem;
 struct DescCursor;
 struct FmtState;
+namespace nml {
+struct TextBuffer;
+}
 
 // The statement work block: nine words, cleared by every statement entry.
 // Word 0 is the unit and word 8 the flags; the internal-file block (whose
@@ -53,13 +56,33 @@ struct FormattedWork {
     uint32_t rewrite_total;    // and its whole length, terminator included
 };
 
-// The words of the family that runs the statement. The namelist and
-// unformatted families add their structs here.
+// Unformatted READ, WRITE and REWRITE (unformatted.hpp).
+struct UnformattedWork {
+    uint32_t bits;       // ubits:: statement bits
+    uint32_t length;     // input: data length of the current VARIABLE record
+    uint32_t in_file;    // input: its data bytes not yet read from the file
+    int32_t lead_at;     // blocked output: offset of the open block's leading byte in rec_buf; -1 once written
+    uint32_t record_bytes;  // output: data bytes of the record so far
+};
+
+// Namelist WRITE and READ (namelist.hpp): the statement's growable text
+// buffers, which live on the entry's stack while it runs, and the READ's
+// token machine.
+struct NamelistWork {
+    nml::TextBuffer *names;  // the qualified-name buffer (WRITE) or the component name (READ)
+    nml::TextBuffer *token;  // READ: text of the current token when it does not lie in one record
+    uint32_t state;          // READ: the state of the token machine
+    uint32_t group_open;     // READ: the character that opened the group ('$' or '&'; a blank before)
+};
+
+// The words of the family that runs the statement.
 inline constexpr size_t kFamilyWords = 5;
 union FamilyWork {
     ListOutputWork list_output;
     ListInputWork list_input;
     FormattedWork formatted;
+    UnformattedWork unformatted;
+    NamelistWork namelist;
     uintptr_t words[kFamilyWords];
 };
 static_assert(sizeof(FamilyWork) == kFamilyWords * sizeof(uintptr_t), "a family struct outgrew its words");
@@ -97,7 +120,7 @@ namespace ctlcopy {
 inline constexpr uint32_t kFormattedOptions = bit(0);  // FORMATTED_OPTION_22/23, RELAXED_TYPES (formatted statements)
 inline constexpr uint32_t kEor = bit(1);               // EOR (formatted sequential READ)
 inline constexpr uint32_t kConversionErrors = bit(2);  // RETURN_CONVERSION_ERRORS (every WRITE)
-inline constexpr uint32_t kBigEndianConnect = bit(3);  // BIG_ENDIAN when connecting (unformatted sequential)
+inline constexpr uint32_t kBigEndianConnect = bit(3);  // CONVERT code and BIG_ENDIAN when connecting (unformatted)
 }  // namespace ctlcopy
 
 struct StatementFamily {

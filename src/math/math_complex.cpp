@@ -20,11 +20,15 @@ void narrow_overflow(const Complex &z, const tvkrmd_complex8 &r) {
 
 namespace {
 
-template <MathFunction F>
+// A C function call of a complex algorithm: checked under the running
+// operation, or (for the unchecked intrinsic kernels) the bare call.
+template <bool Checked, MathFunction F>
 inline double c(double x, double y = 0.0) {
-    return checked_call<F>(x, y, kKindComplex);
+    if constexpr (Checked) return checked_call<F>(x, y, kKindComplex);
+    return platform::math_call(F, x, y);
 }
 
+template <bool Checked>
 Complex complex_sqrt(const Complex &z) {
     double a = z.re, b = z.im;
     if (a == 0.0 && b == 0.0) return {0.0, b};
@@ -36,24 +40,27 @@ Complex complex_sqrt(const Complex &z) {
         b *= 0.25;
         scale = 2.0;
     }
-    double t = c<MathFunction::Sqrt>((magnitude(a) + complex_magnitude({a, b})) * 0.5);
+    double t = c<Checked, MathFunction::Sqrt>((magnitude(a) + complex_magnitude({a, b})) * 0.5);
     Complex r = a >= 0.0 ? Complex{t, b / (2.0 * t)} : Complex{magnitude(b) / (2.0 * t), copy_sign(t, b)};
     return {r.re * scale, r.im * scale};
 }
 
+template <bool Checked>
 Complex complex_sin(const Complex &z) {
-    return {c<MathFunction::Sin>(z.re) * c<MathFunction::Cosh>(z.im),
-            c<MathFunction::Cos>(z.re) * c<MathFunction::Sinh>(z.im)};
+    return {c<Checked, MathFunction::Sin>(z.re) * c<Checked, MathFunction::Cosh>(z.im),
+            c<Checked, MathFunction::Cos>(z.re) * c<Checked, MathFunction::Sinh>(z.im)};
 }
 
+template <bool Checked>
 Complex complex_cos(const Complex &z) {
-    return {c<MathFunction::Cos>(z.re) * c<MathFunction::Cosh>(z.im),
-            -(c<MathFunction::Sin>(z.re) * c<MathFunction::Sinh>(z.im))};
+    return {c<Checked, MathFunction::Cos>(z.re) * c<Checked, MathFunction::Cosh>(z.im),
+            -(c<Checked, MathFunction::Sin>(z.re) * c<Checked, MathFunction::Sinh>(z.im))};
 }
 
+template <bool Checked>
 Complex complex_exp(const Complex &z) {
-    double e = c<MathFunction::Exp>(z.re);
-    return {e * c<MathFunction::Cos>(z.im), e * c<MathFunction::Sin>(z.im)};
+    double e = c<Checked, MathFunction::Exp>(z.re);
+    return {e * c<Checked, MathFunction::Cos>(z.im), e * c<Checked, MathFunction::Sin>(z.im)};
 }
 
 // The exact square of a double as a sum hi + lo (Dekker's product).
@@ -77,6 +84,7 @@ inline double two_sum(double a, double b, double *e) {
 // log|z|. Near the unit circle the log of the rounded |z| loses the digits
 // of a small result, so for 1/4 <= |z|^2 <= 4 it is log1p(a^2 + b^2 - 1)/2
 // with the squares and the sums formed exactly.
+template <bool Checked>
 double log_of_magnitude(const Complex &z) {
     double p = magnitude(z.re), q = magnitude(z.im);
     double larger = p > q ? p : q, smaller = p > q ? q : p;
@@ -87,28 +95,36 @@ double log_of_magnitude(const Complex &z) {
         double s = two_sum(h1, h2, &e1);
         if (s >= 0.25 && s <= 4.0) {
             double t = two_sum(s, -1.0, &e2);
-            return 0.5 * c<MathFunction::Log1p>(t + (e2 + (e1 + (l1 + l2))));
+            return 0.5 * c<Checked, MathFunction::Log1p>(t + (e2 + (e1 + (l1 + l2))));
         }
     } else if (smaller == 0.0 && larger >= 0.5 && larger <= 2.0) {
-        return c<MathFunction::Log>(larger);
+        return c<Checked, MathFunction::Log>(larger);
     }
-    return c<MathFunction::Log>(complex_magnitude(z));
+    return c<Checked, MathFunction::Log>(complex_magnitude(z));
 }
 
+template <bool Checked>
 Complex complex_log(const Complex &z) {
-    return {log_of_magnitude(z), c<MathFunction::Atan2>(z.im, z.re)};
-}
-
-template <int32_t Operation>
-Complex evaluate(const Complex &z) {
-    if constexpr (Operation == kOpCsqrt) return complex_sqrt(z);
-    if constexpr (Operation == kOpCsin) return complex_sin(z);
-    if constexpr (Operation == kOpCcos) return complex_cos(z);
-    if constexpr (Operation == kOpCexp) return complex_exp(z);
-    if constexpr (Operation == kOpClog) return complex_log(z);
+    return {log_of_magnitude<Checked>(z), c<Checked, MathFunction::Atan2>(z.im, z.re)};
 }
 
 }  // namespace
+
+template <int32_t Operation, bool Checked>
+Complex evaluate(const Complex &z) {
+    if constexpr (Operation == kOpCsqrt) return complex_sqrt<Checked>(z);
+    if constexpr (Operation == kOpCsin) return complex_sin<Checked>(z);
+    if constexpr (Operation == kOpCcos) return complex_cos<Checked>(z);
+    if constexpr (Operation == kOpCexp) return complex_exp<Checked>(z);
+    if constexpr (Operation == kOpClog) return complex_log<Checked>(z);
+}
+
+#define TVKRMD_INSTANTIATE_EVALUATE(name, code)                  \
+    template Complex evaluate<code, true>(const Complex &z);  \
+    template Complex evaluate<code, false>(const Complex &z);
+TVKRMD_MATH_COMPLEX_UNARY(TVKRMD_INSTANTIATE_EVALUATE)
+#undef TVKRMD_INSTANTIATE_EVALUATE
+
 }  // namespace tvkrmd::math
 
 namespace m = tvkrmd::math;
@@ -121,7 +137,7 @@ namespace m = tvkrmd::math;
     }                                                                                                    \
     TVKRMD_API tvkrmd_complex8 *name##_c1(tvkrmd_complex8 *result, const tvkrmd_complex8 *z) {           \
         m::OperationScope scope(code);                                                                   \
-        m::store_checked(result, m::evaluate<code>(m::widen(*z)));                                       \
+        m::store_checked(result, m::evaluate<code, true>(m::widen(*z)));                                       \
         return result;                                                                                   \
     }                                                                                                    \
     TVKRMD_API tvkrmd_complex8 *name##_c77(tvkrmd_complex8 *result, const tvkrmd_complex8 *z) {          \
@@ -129,7 +145,7 @@ namespace m = tvkrmd::math;
     }                                                                                                    \
     TVKRMD_API tvkrmd_complex16 *name##_dc(tvkrmd_complex16 *result, const tvkrmd_complex16 *z) {        \
         m::OperationScope scope(code);                                                                   \
-        m::store(result, m::evaluate<code>(m::widen(*z)));                                               \
+        m::store(result, m::evaluate<code, true>(m::widen(*z)));                                               \
         return result;                                                                                   \
     }                                                                                                    \
     TVKRMD_API tvkrmd_complex16 *name##_dc1(tvkrmd_complex16 *result, const tvkrmd_complex16 *z) {       \

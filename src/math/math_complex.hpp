@@ -67,4 +67,14 @@ inline double complex_magnitude(const Complex &z) {
     return larger * platform::math_call(MathFunction::Sqrt, 1.0 + ratio * ratio, 0.0);
 }
 
+// The complex elementary function of an operation code (kOpCsqrt, kOpCsin,
+// kOpCcos, kOpCexp, kOpClog): its C calls checked under the running
+// operation, or bare for the unchecked kernels.
+template <int32_t Operation, bool Checked>
+Complex evaluate(const Complex &z);
+
+// The complex power z**w (a zero z gives (1, 0) for a zero w, else 0).
+template <bool Checked>
+Complex complex_power(const Complex &z, const Complex &w);
+
 }  // namespace tvkrmd::math

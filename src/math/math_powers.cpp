@@ -68,6 +68,13 @@ T real_power(T base, int32_t e, bool zero_to_zero_is_error) {
     return T(binary_power(b, exponent_magnitude(e)));
 }
 
+// A C call of the complex power: checked, or bare for the unchecked kernels.
+template <bool Checked, MathFunction F>
+inline double library(double x, double y = 0.0) {
+    if constexpr (Checked) return checked_call<F>(x, y, kKindComplex);
+    return platform::math_call(F, x, y);
+}
+
 Complex complex_integer_power(Complex base, int32_t e) {
     if (e == 0) return {1.0, 0.0};
     if (e < 0) {
@@ -85,28 +92,35 @@ Complex complex_integer_power(Complex base, int32_t e) {
 
 // ln|z|: sqrt(a^2 + b^2) where the squares cannot overflow or underflow,
 // else the scaled magnitude, which is the same value without the overflow.
+template <bool Checked>
 double log_magnitude(const Complex &z) {
     double p = magnitude(z.re), q = magnitude(z.im);
     double larger = p > q ? p : q;
     double m = larger < 0x1p500 && larger > 0x1p-500
                    ? platform::math_call(MathFunction::Sqrt, z.re * z.re + z.im * z.im, 0.0)
                    : complex_magnitude(z);
-    return checked_call<MathFunction::Log>(m, 0.0, kKindComplex);
+    return library<Checked, MathFunction::Log>(m);
 }
 
+}  // namespace
+
+template <bool Checked>
 Complex complex_power(const Complex &z, const Complex &w) {
     if (z.re == 0.0 && z.im == 0.0) {
         if (w.re == 0.0 && w.im == 0.0) return {1.0, 0.0};
         return {0.0, 0.0};
     }
-    double l = log_magnitude(z);
-    double theta = checked_call<MathFunction::Atan2>(z.im, z.re, kKindComplex);
+    double l = log_magnitude<Checked>(z);
+    double theta = library<Checked, MathFunction::Atan2>(z.im, z.re);
     double u = w.re * l - w.im * theta;
     double v = w.im * l + w.re * theta;
-    double e = checked_call<MathFunction::Exp>(u, 0.0, kKindComplex);
-    return {e * checked_call<MathFunction::Cos>(v, 0.0, kKindComplex),
-            e * checked_call<MathFunction::Sin>(v, 0.0, kKindComplex)};
+    double e = library<Checked, MathFunction::Exp>(u);
+    return {e * library<Checked, MathFunction::Cos>(v), e * library<Checked, MathFunction::Sin>(v)};
 }
+template Complex complex_power<true>(const Complex &z, const Complex &w);
+template Complex complex_power<false>(const Complex &z, const Complex &w);
+
+namespace {
 
 template <typename R>
 R library_power(double base, double exponent) {
@@ -153,7 +167,7 @@ TVKRMD_API double dpowd(double base, double e) { return m::checked_double<m::Mat
 #define TVKRMD_DEFINE_COMPLEX_POWER(name, R, B, E)                                                   \
     TVKRMD_API tvkrmd_t_##R *name(tvkrmd_t_##R *result, tvkrmd_t_##B base, tvkrmd_t_##E exponent) { \
         m::OperationScope scope(m::kOpCpow);                                                        \
-        m::store_checked(result, m::complex_power(m::widen(base), m::widen(exponent)));             \
+        m::store_checked(result, m::complex_power<true>(m::widen(base), m::widen(exponent)));             \
         return result;                                                                              \
     }
 TVKRMD_MATH_COMPLEX_POWERS(TVKRMD_DEFINE_COMPLEX_POWER)

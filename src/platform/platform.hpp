@@ -240,6 +240,13 @@ void delete_pending_files();
 
 // ---------------------------------------------------------- environment --
 
+// The character between the directories of a search list such as PATH.
+#ifdef _WIN32
+inline constexpr char kPathListSeparator = ';';
+#else
+inline constexpr char kPathListSeparator = ':';
+#endif
+
 // Like the kernel call: returns the length of the value (without NUL) when it
 // fits in `size`, the size needed (with NUL) when not, 0 when the variable is
 // not set (last_error 203).
@@ -267,12 +274,16 @@ bool stderr_redirect_append(const char *path);
 // ------------------------------------------------------------ keyboard --
 
 // Reads one key from standard input without echo and without waiting for
-// a line end (the terminal is put in that mode for the read and restored).
+// a line end (the terminal is put in that mode for the read and restored,
+// also when the process ends during the read).
 // When standard input is not a terminal, reads one byte. False at end of
 // input or on error.
 bool console_read_key(char *key);
 // True when a key (a byte) is waiting on standard input.
 bool console_key_waiting();
+// Sounds the speaker at `frequency` Hz for `duration_ms` and returns after
+// that time (here: the terminal bell, when standard error is a terminal).
+void beep(uint32_t frequency, uint32_t duration_ms);
 
 // ---------------------------------------------------------- threads --
 
@@ -504,25 +515,40 @@ inline constexpr int32_t kExceptionContinueExecution = -1;
 using ExceptionFilter = int32_t (*)(const ExceptionRecord *record, void *context);
 // Routes SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGTRAP of the process to
 // `filter`, on an alternate stack for the calling thread (other threads get
-// one from prepare_thread_for_exceptions). Continuing execution resumes a
-// floating-point trap with its flags cleared and, for an SSE trap, the
-// raised exceptions masked in the thread's context, and a breakpoint after
-// its instruction; for any other fault it would only fault again, so the
-// process ends with the signal as when the filter declines.
+// one from prepare_thread_for_exceptions). Handlers the program installs
+// later take the signals over. Continuing execution resumes a
+// floating-point trap without trapping again on the same instruction while
+// leaving the trap armed for later ones: an x87 trap with the unit's
+// exception flags cleared (the faulting instruction has completed), an SSE
+// trap by running the faulting instruction once with the raised exceptions
+// masked and unmasking them again right after it. A breakpoint resumes after
+// its instruction; any other fault would only fault again, so the process
+// ends with the signal as when the filter declines. An INTO trap (integer
+// overflow) arrives as kExceptionIntOverflow.
 void install_exception_filter(ExceptionFilter filter);
 void prepare_thread_for_exceptions();
+// For a floating-point trap of the x87 unit described by `context`: the two
+// opcode bytes of the instruction that raised it (D9 FD is FSCALE). False
+// for an SSE trap, any other exception or a null context.
+bool fp_context_error_opcode(const void *context, uint8_t opcode[2]);
+// In `context`: sets the top x87 stack register to +0 and clears the
+// underflow and precision flags of the saved x87 status word, so that the
+// interrupted program goes on with a zero result.
+void fp_context_zero_top(void *context);
 // Raises a software exception through the filter. Returns when the filter
 // continues execution of a continuable exception; otherwise the process
 // ends with the code's low 8 bits as exit status (255 when they are 0).
 void raise_exception(uint32_t code, uint32_t flags, uint32_t parameter_count, const uintptr_t *parameters);
 
 // Console events: control-C (SIGINT), control-BREAK (SIGQUIT), window-CLOSE
-// (SIGHUP). The handler returns true when it handled the event; false gives
-// the signal's default action. Signals that are ignored or have a handler
-// of the program's own when this is called are left alone.
+// (SIGHUP), shut-down (SIGTERM). The handler returns true when it handled
+// the event; false gives the signal's default action. Signals that are
+// ignored or have a handler of the program's own when this is called are
+// left alone.
 inline constexpr uint32_t kConsoleControlC = 0;
 inline constexpr uint32_t kConsoleBreak = 1;
 inline constexpr uint32_t kConsoleClose = 2;
+inline constexpr uint32_t kConsoleShutdown = 6;
 using ConsoleHandler = bool (*)(uint32_t event);
 void install_console_handler(ConsoleHandler handler);
 
@@ -558,8 +584,9 @@ bool run_shell_command(const char *command, uint32_t *exit_code);
 // Ends the process at once with a core dump (abort).
 [[noreturn]] void abort_process();
 // Raises a non-continuable exception so that an attached debugger gets
-// control (SIGTRAP on POSIX). Without a debugger or a handler the process
-// ends with that signal; when a handler returns, so does this call.
+// control (SIGTRAP on POSIX; the exception filter does not see it). Without
+// a debugger or a handler of the program's the process ends with that
+// signal; when a handler returns, so does this call.
 void raise_debug_exception(uint32_t code);
 uint32_t current_process_id();
 

@@ -38,4 +38,12 @@ void set_fixed_clock(int64_t seconds, int32_t nanoseconds) {
 
 void use_system_clock() { g_fixed.store(false, std::memory_order_release); }
 
+bool set_clock_local(const platform::TimeOfDay &local) {
+    if (!g_fixed.load(std::memory_order_acquire)) return platform::set_local_time(local);
+    int64_t seconds = 0;
+    if (!platform::make_local_time(local, &seconds)) return false;
+    set_fixed_clock(seconds, local.milliseconds * 1000000);
+    return true;
+}
+
 }  // namespace tvkrmd::portlib

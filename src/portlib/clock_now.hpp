@@ -29,4 +29,9 @@ bool local_now(platform::TimeOfDay *out);
 void set_fixed_clock(int64_t seconds, int32_t nanoseconds);
 void use_system_clock();
 
+// Sets the clock to a local broken-down time (SETTIM, SETDAT): the system
+// clock, or, while a test fixed the reading, that fixed reading, so that
+// tests never change the machine's time. False with the platform's error.
+bool set_clock_local(const platform::TimeOfDay &local);
+
 }  // namespace tvkrmd::portlib

@@ -72,6 +72,7 @@ TEST(ExceptionFilter, FaultsArriveWithTheirCodes) {
              (void)*reinterpret_cast<volatile int *>(address);
          }, "code=c0000005 p0=0 p1=10\n"},
         {"integer divide", integer_divide, "code=c0000094\n"},
+        {"integer overflow trap", [] { __asm__ volatile("int $4"); }, "code=c0000095\n"},
         {"illegal instruction", [] { __builtin_trap(); }, "code=c000001d\n"},
         {"stack overflow", [] { recurse(0); }, "code=c00000fd\n"},
         {"float divide", [] {
@@ -103,26 +104,38 @@ TEST(ExceptionFilter, VerdictsDecideWhatHappensNext) {
     auto no_hang = with_filter(p::kExceptionContinueExecution, false, null_write);
     EXPECT_EQ(no_hang.signal, SIGSEGV);
 
-    // A resumed floating-point trap completes with the masked result.
+    // A resumed floating-point trap completes with the masked result, and
+    // the trap stays armed: the same division traps again.
     auto resumed = with_filter(p::kExceptionContinueExecution, false, [] {
         p::clear_fp();
         p::control_fp(0, p::kFpZeroDivide);
         volatile double a = 1.0, b = 0.0;
         double r = a / b;
         say(r > 1e308 ? "infinity\n" : "wrong\n");
-        r = a / b;  // masked now: no second report
+        r = a / b;
+        say(r > 1e308 && (p::control_fp(0, 0) & p::kFpZeroDivide) == 0 ? "armed\n" : "disarmed\n");
     });
     EXPECT_EQ(resumed.exit_code, 0);
-    EXPECT_EQ(resumed.err, "code=c000008e\ninfinity\nafter\n");
+    EXPECT_EQ(resumed.err, "code=c000008e\ninfinity\ncode=c000008e\narmed\nafter\n");
 
-    auto breakpoint = with_filter(p::kExceptionContinueExecution, false, [] {
-        p::raise_debug_exception(0);
-        __asm__ volatile("int3");
-    });
+    auto breakpoint = with_filter(p::kExceptionContinueExecution, false, [] { __asm__ volatile("int3"); });
     EXPECT_EQ(breakpoint.exit_code, 0);
-    EXPECT_EQ(breakpoint.err, "code=80000003\ncode=80000003\nafter\n");
+    EXPECT_EQ(breakpoint.err, "code=80000003\nafter\n");
     auto declined = with_filter(p::kExceptionContinueSearch, false, [] { __asm__ volatile("int3"); });
     EXPECT_EQ(declined.signal, SIGTRAP);
+    // The debug exception is for a debugger: the filter does not see it.
+    auto debug = with_filter(p::kExceptionContinueExecution, false, [] { p::raise_debug_exception(0); });
+    EXPECT_EQ(debug.signal, SIGTRAP);
+    EXPECT_EQ(debug.err, "");
+
+    // An INTO trap is past its instruction: resuming goes on after it.
+    auto overflow = with_filter(p::kExceptionContinueExecution, false, [] { __asm__ volatile("int $4"); });
+    EXPECT_EQ(overflow.exit_code, 0);
+    EXPECT_EQ(overflow.err, "code=c0000095\nafter\n");
+    // An integer divide by zero cannot be resumed: it ends with its signal.
+    auto divide = with_filter(p::kExceptionContinueExecution, false, integer_divide);
+    EXPECT_EQ(divide.signal, SIGFPE);
+    EXPECT_EQ(divide.err, "code=c0000094\n");
 }
 
 TEST(RaiseException, SoftwareExceptionsGoThroughTheFilter) {
@@ -162,10 +175,11 @@ TEST(ConsoleHandler, EventsFromSignals) {
         raise(SIGINT);
         raise(SIGQUIT);
         raise(SIGHUP);
+        raise(SIGTERM);
         say(p::program_handles_signal(p::ProgramSignal::Interrupt) ? "own\n" : "none\n");
     });
     EXPECT_EQ(handled.exit_code, 0);
-    EXPECT_EQ(handled.err, "event 0\nevent 1\nevent 2\nnone\n");
+    EXPECT_EQ(handled.err, "event 0\nevent 1\nevent 2\nevent 6\nnone\n");
 
     auto declined = run_in_child([] {
         g_handled = false;

@@ -132,7 +132,10 @@ bool get_file_status(const char *path, FileStatus *out) {
     out->blocks = static_cast<int64_t>(info.stx_blocks);
     uint32_t attributes = 0;
     if (S_ISDIR(info.stx_mode)) attributes |= kAttributeDirectory;
-    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) attributes |= kAttributeReadonly;
+    // Read-only is a property of the file, not of who asks: a file nobody
+    // may write is read-only even for a user whom permissions do not stop.
+    if ((info.stx_mode & 0222) == 0 || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
+        attributes |= kAttributeReadonly;
     out->attributes = attributes != 0 ? attributes : kAttributeNormal;
     return true;
 }

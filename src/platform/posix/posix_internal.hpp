@@ -46,6 +46,10 @@ bool absolute_name(const char *path, char *out, size_t size);
 // not open.
 int descriptor_of(handle_t h);
 
+// Puts the terminal back in the mode it had before a keyboard read that is
+// still under way switched it; every way of ending the process calls it.
+void restore_console_mode();
+
 // True once the load-time function of the library has been linked in; a
 // reference to it keeps that function in static links that use files only.
 bool load_time_setup_ran();

@@ -131,13 +131,15 @@ bool run_shell_command(const char *command, uint32_t *exit_code) {
 }
 
 void exit_process(uint32_t code) {
+    restore_console_mode();
     fflush(nullptr);
     exit(static_cast<int>(code & 0xFFu));
 }
 
-void abort_process() { abort(); }
-
-void raise_debug_exception(uint32_t) { raise(SIGTRAP); }
+void abort_process() {
+    restore_console_mode();
+    abort();
+}
 
 uint32_t current_process_id() { return static_cast<uint32_t>(getpid()); }
 
