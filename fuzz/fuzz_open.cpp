@@ -39,8 +39,9 @@ struct KeywordList {
         for (int i = 0; i < n; ++i) add_one(in);
         call.end();
     }
-    // The value classes compiled code passes: names are always text,
-    // numeric keywords always numbers, keywords with a value table either.
+    // The value classes compiled code passes: numeric keywords always get
+    // numbers; names and keywords with a value table get text (a numeric
+    // value for those is a code the compiler chose, never the program's).
     static bool numeric_only(int32_t code) {
         return code == 20 || code == 21 || code == 25 || code == 49 || code == 50 || code == 51 ||
                (code >= 54 && code <= 56) || code == 65 || code == 66;
@@ -55,7 +56,7 @@ struct KeywordList {
         if (code != 21 && code != 65 && code != 49 && code != 50 && code != 51) return v;
         return v & 0x80 ? kBoundaries[(v >> 8) % 12] : v % 70000;
     }
-    static bool text_only(int32_t code) { return code == 10 || code == 13 || code == 43 || code == 69; }
+    static bool text_only(int32_t code) { return !numeric_only(code) && code != 3 && code != 7 && code != 99; }
 
     void add_one(Input &in) {
         const int32_t code = kKeywords[in.byte() % kKeywordCount];
