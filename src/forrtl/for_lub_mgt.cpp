@@ -478,8 +478,13 @@ namespace {
 // Internal files and the external units that the inline path leaves: each
 // in a function of its own, so that neither pays for the other's frame. The
 // internal one takes the arguments of for_lub_acquire as they come, so that
-// the jump to it moves none of them.
-[[gnu::noinline, gnu::noclone]] status_t acquire_internal_unit(int32_t, Lub **lub_out, uintptr_t *stmt_block,
+// the jump to it moves none of them. Clang has no clones to forbid.
+#if defined(__clang__)
+#define TVKRMD_NOINLINE_NOCLONE [[gnu::noinline]]
+#else
+#define TVKRMD_NOINLINE_NOCLONE [[gnu::noinline, gnu::noclone]]
+#endif
+TVKRMD_NOINLINE_NOCLONE status_t acquire_internal_unit(int32_t, Lub **lub_out, uintptr_t *stmt_block,
                                                                uint8_t stmt_code) {
     *lub_out = nullptr;
     ensure_lock_tables();

@@ -59,7 +59,8 @@ status_t store_one(const Target &t, char *element, lis::ValueKind kind, const ch
             room = t.substring_last - t.substring_first + 1;
         }
         const int32_t n = length < room ? length : room;
-        std::memcpy(to, text, static_cast<size_t>(n));
+        // An empty string may come without any text at all.
+        if (n > 0) std::memcpy(to, text, static_cast<size_t>(n));
         std::memset(to + n, ' ', static_cast<size_t>(room - n));
         return kSuccess;
     }

@@ -12,9 +12,17 @@ namespace tvkrmd::rtl {
 namespace {
 
 std::atomic<uint32_t> g_fail_next{0};
+std::atomic<int64_t> g_fail_after{-1};
+std::atomic<uint64_t> g_requests{0};
+std::atomic<int64_t> g_live{0};
 
-// True when the test hook makes this request fail.
+// True when a test hook makes this request fail.
 bool injected_failure() {
+    g_requests.fetch_add(1, std::memory_order_relaxed);
+    int64_t k = g_fail_after.load(std::memory_order_relaxed);
+    while (k >= 0) {
+        if (g_fail_after.compare_exchange_weak(k, k - 1, std::memory_order_relaxed)) return k == 0;
+    }
     uint32_t n = g_fail_next.load(std::memory_order_relaxed);
     while (n != 0) {
         if (g_fail_next.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) return true;
@@ -24,7 +32,15 @@ bool injected_failure() {
 
 void *heap_get(uint32_t size) {
     if (injected_failure()) return nullptr;
-    return std::malloc(size != 0 ? size : 1);
+    void *p = std::malloc(size != 0 ? size : 1);
+    if (p != nullptr) g_live.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+
+void heap_release(void *address) {
+    if (address == nullptr) return;
+    g_live.fetch_sub(1, std::memory_order_relaxed);
+    std::free(address);
 }
 
 // A failure with STAT= gives the number back; without, it is reported as a
@@ -37,6 +53,9 @@ int32_t fail(status_t status, uint32_t flags) {
 }  // namespace
 
 void vm_fail_next(uint32_t count) { g_fail_next.store(count, std::memory_order_relaxed); }
+void vm_fail_after(int64_t skip) { g_fail_after.store(skip, std::memory_order_relaxed); }
+uint64_t vm_request_count() { return g_requests.load(std::memory_order_relaxed); }
+int64_t vm_live_blocks() { return g_live.load(std::memory_order_relaxed); }
 
 status_t for__get_vm(uint32_t size, uint32_t ignored, void **word) {
     (void)ignored;
@@ -48,8 +67,10 @@ status_t for__get_vm(uint32_t size, uint32_t ignored, void **word) {
 status_t for__resize_vm(uint32_t size, void **word) {
     if (injected_failure()) return kStatusNoMemory;
     // realloc with 0 would release the block; keep a minimal one instead.
+    const bool fresh = *word == nullptr;
     void *p = std::realloc(*word, size != 0 ? size : 1);
     if (p == nullptr) return kStatusNoMemory;
+    if (fresh) g_live.fetch_add(1, std::memory_order_relaxed);
     *word = p;
     return kSuccess;
 }
@@ -69,7 +90,7 @@ TVKRMD_API int32_t for_allocate(uint32_t size, void **address_word, uint32_t fla
 }
 
 TVKRMD_API int32_t for_deallocate(void *address) {
-    std::free(address);
+    heap_release(address);
     return 0;
 }
 
@@ -84,7 +105,7 @@ TVKRMD_API int32_t for_alloc_allocatable(uint32_t size, void **address_word, uin
 
 TVKRMD_API int32_t for_dealloc_allocatable(void *address, uint32_t flags) {
     if (address != nullptr) {
-        std::free(address);
+        heap_release(address);
         return 0;
     }
     if ((flags & TVKRMD_ALLOC_SPECIAL) != 0) return 0;

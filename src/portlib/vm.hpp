@@ -41,4 +41,16 @@ status_t resize_vm(uint32_t size, T **inout) {
 // ALLOCATE entries) fail as an exhausted heap would. 0 disarms it.
 void vm_fail_next(uint32_t count);
 
+// Test hook for failing each allocation point in turn: the next `skip`
+// requests succeed and the one after them fails, once. A negative value
+// disarms it.
+void vm_fail_after(int64_t skip);
+
+// Test counters: requests for storage since the process started (each get,
+// resize and ALLOCATE, failed or not), and blocks obtained and not yet
+// released. A statement that leaves the second where it found it has lost
+// no storage.
+uint64_t vm_request_count();
+int64_t vm_live_blocks();
+
 }  // namespace tvkrmd::rtl

@@ -87,6 +87,8 @@ TEST(NamelistRead, AcceptedInput) {
         {"quoted string", " $G\r\n C = 'it''s'\r\n $END\r\n", false, "C", "[it's    ]"},
         {"quoted string over records", " $G\r\n C = \"ab\r\n cd\"\r\n $END\r\n", false, "C", "[abcd    ]"},
         {"substring", " $G\r\n C(2:3) = 'xyz'\r\n $END\r\n", false, "C", "[-xy-----]"},
+        {"empty string", " $G\r\n C = ''\r\n $END\r\n", false, "C", "[        ]"},
+        {"empty string into a substring", " $G\r\n C(2:3) = \"\"\r\n $END\r\n", false, "C", "[-  -----]"},
         {"logical constant", " $G\r\n L = .false.\r\n $END\r\n", false, "L", "0"},
         {"logical word", " $G\r\n L = T\r\n $END\r\n", false, "L", "-1"},
         {"complex over records", " $G\r\n Z = (1.5,\r\n -2)\r\n $END\r\n", false, "Z", "(1.5,-2)"},
