@@ -76,7 +76,15 @@ sandboxed() {
 }
 sandbox_works() {
   command -v unshare >/dev/null || return 1
-  sandboxed /bin/true sh fuzz/corpus/open >/dev/null 2>&1
+  local seeds
+  seeds=$(mktemp -d /var/tmp/tvkrmd-fuzz.XXXXXX)
+  chmod a+rX "$seeds"
+  touch "$seeds/seed"
+  chmod a+r "$seeds/seed"
+  sandboxed /bin/true sh "$seeds" >/dev/null 2>&1
+  local works=$?
+  rm -rf "$seeds"
+  return "$works"
 }
 
 failed=0
@@ -89,7 +97,16 @@ for t in "${targets[@]}"; do
       echo "$t: skipped: no unprivileged mount namespace can be made here" >&2
       continue
     fi
-    sandboxed "$PWD/$dir/fuzz/$t" x "$PWD/fuzz/corpus/$name" "${fuzz_flags[@]}" >"$log" 2>&1 || status=$?
+    # The tmpfs covers /tmp inside the sandbox, and the tree itself may lie
+    # under /tmp: the target and its seeds are staged in /var/tmp first, where
+    # the unprivileged user can read them.
+    stage=$(mktemp -d /var/tmp/tvkrmd-fuzz.XXXXXX)
+    cp "$dir/fuzz/$t" "$stage/$t"
+    mkdir "$stage/seeds"
+    cp fuzz/corpus/"$name"/* "$stage/seeds/"
+    chmod -R a+rX "$stage"
+    sandboxed "$stage/$t" x "$stage/seeds" "${fuzz_flags[@]}" >"$log" 2>&1 || status=$?
+    rm -rf "$stage"
   else
     mkdir -p "$dir/corpus/$name"
     "$dir/fuzz/$t" "${fuzz_flags[@]}" -artifact_prefix="$dir/findings/$t-" \
