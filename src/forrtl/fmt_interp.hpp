@@ -90,6 +90,15 @@ struct FmtState {
     // characters (input). Padded input uses lub->pad_overshoot instead.
     uint32_t beyond;
     uint8_t *format;  // the compiled format as given (released by for__fmt_end when run-time compiled)
+    // Elements with an effect beyond the format's own state executed so far:
+    // data edit descriptors, literals, slashes, and elements with
+    // expressions (whose routines the program supplies). A repetition of a
+    // group that adds none of these can only move the position, so the
+    // interpreter need not walk the rest of its repeat count one by one.
+    uint32_t effects;
+    uint32_t group_effects[kFmtMaxDepth + 1];  // by level: effects when the repetition began
+    int64_t group_position[kFmtMaxDepth + 1];  // by level: logical position when the repetition began
+    int64_t group_advance[kFmtMaxDepth + 1];   // by level: position gained by the previous repetition (-1: none yet)
 };
 
 // One part of an I/O item: a scalar, an array element, or one half of a

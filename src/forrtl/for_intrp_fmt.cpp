@@ -232,6 +232,11 @@ status_t start_format(FmtState *fs, uint8_t *el, uint32_t size) {
     return kSuccess;
 }
 
+void mark_repetition(FmtState *fs) {
+    fs->group_effects[fs->level] = fs->effects;
+    fs->group_position[fs->level] = logical_position(fs);
+}
+
 status_t start_group(FmtState *fs, uint8_t *el, uint32_t size, int32_t repeat) {
     if (!fs->fmt_base || fs->level >= kFmtMaxDepth) return kStatusFormatSyntaxError;
     uint32_t offset = static_cast<uint32_t>(el - fs->fmt_base);
@@ -239,6 +244,44 @@ status_t start_group(FmtState *fs, uint8_t *el, uint32_t size, int32_t repeat) {
     if (fs->level == 1) fs->reversion = offset;
     fs->group_body[fs->level] = offset + size;
     fs->group_count[fs->level] = repeat < 1 ? 1u : static_cast<uint32_t>(repeat);
+    fs->group_advance[fs->level] = -1;
+    mark_repetition(fs);
+    return kSuccess;
+}
+
+// The end of one repetition of the open group. A repetition without
+// effects that left the position where it was would be repeated exactly by
+// every later one, so the group ends here. One that only moved the position
+// right by the same distance as the repetition before it moves it by that
+// distance every time (the left margin no longer stops it), so the rest of
+// the count becomes one move. Either way a repeat count of a million nested
+// in another costs as much as one pass, and the result is the same as the
+// walk one repetition at a time.
+status_t end_group(FmtState *fs, uint32_t *size, Step *step) {
+    if (fs->level == 0) return kStatusFormatSyntaxError;
+    const int level = fs->level;
+    if (fs->group_count[level] > 1) {
+        const int64_t advance = logical_position(fs) - fs->group_position[level];
+        if (fs->effects == fs->group_effects[level]) {
+            if (advance == 0) {
+                --fs->level;
+                return kSuccess;
+            }
+            if (advance > 0 && advance == fs->group_advance[level]) {
+                const int64_t rest = static_cast<int64_t>(fs->group_count[level] - 1) * advance;
+                --fs->level;
+                return move_to(fs, logical_position(fs) + (rest > kPositionMax ? kPositionMax + 1 : rest));
+            }
+        }
+        fs->group_advance[level] = advance;
+        --fs->group_count[level];
+        fs->pc = fs->fmt_base + fs->group_body[level];
+        mark_repetition(fs);
+        *step = Step::kJumped;
+        *size = 0;
+        return kSuccess;
+    }
+    --fs->level;
     return kSuccess;
 }
 
@@ -255,17 +298,7 @@ status_t execute(FmtState *fs, uint8_t *el, uint32_t *size, const Operands &op, 
         *step = Step::kJumped;
         return kSuccess;
     case fc::kGroupStart: return start_group(fs, el, *size, op.repeat);
-    case fc::kGroupEnd:
-        if (fs->level == 0) return kStatusFormatSyntaxError;
-        if (fs->group_count[fs->level] > 1) {
-            --fs->group_count[fs->level];
-            fs->pc = fs->fmt_base + fs->group_body[fs->level];
-            *step = Step::kJumped;
-            *size = 0;
-            return kSuccess;
-        }
-        --fs->level;
-        return kSuccess;
+    case fc::kGroupEnd: return end_group(fs, size, step);
     case fc::kBN: case fc::kBZ: case fc::kSP: case fc::kSS: case fc::kS:
         set_mode(fs, fs->code);
         return kSuccess;
@@ -274,15 +307,21 @@ status_t execute(FmtState *fs, uint8_t *el, uint32_t *size, const Operands &op, 
     case fc::kTR: return move_right(fs, op.w);
     case fc::kTL: return move_left(fs, op.w);
     case fc::kT: return tab_to(fs, op.w);
-    case fc::kQ: case fc::kDollar: case fc::kColon: case fc::kSlash:
+    case fc::kDollar: case fc::kColon:
+        *step = Step::kStop;
+        return kSuccess;
+    case fc::kQ: case fc::kSlash:
+        ++fs->effects;
         *step = Step::kStop;
         return kSuccess;
     case fc::kLiteral:
+        ++fs->effects;
         fs->literal = reinterpret_cast<char *>(el + sizeof(FmtLiteralHead));
         *step = Step::kStop;
         return kSuccess;
     default:
         if (!is_data_code(fs->code)) return kStatusFormatSyntaxError;
+        ++fs->effects;
         fs->flags |= fmt::kDataSeen;
         if ((kMinimumOne >> fs->code) & 1) fs->d = 1;
         *step = Step::kStop;
@@ -317,6 +356,7 @@ status_t for__intrp_fmt(FmtState *fs) {
             }
             status_t s = evaluate_expressions(fs, el, info.code, &op);
             if (s != kSuccess) return s;
+            ++fs->effects;
         }
         fs->repeat_left = op.repeat;
         fs->w = op.w;
@@ -371,6 +411,7 @@ bool for__intrp_fmt_plain(FmtState *fs) {
             fs->pc = fs->fmt_base + fs->reversion;
         } else {
             // What execute does at a data edit descriptor.
+            ++fs->effects;
             fs->flags |= fmt::kDataSeen;
             if ((kMinimumOne >> code) & 1) fs->d = 1;
             fs->pc = el + size;

@@ -111,6 +111,38 @@ TEST(FormatWalk, FormatThatCannotConsumeItemsIsAnInfiniteLoop) {
     EXPECT_EQ(literals.run_text("('x',/)", {{int_item("1")}}), severe(60));
 }
 
+// Repeated groups whose repetitions write nothing: each pair of formats
+// walks to the same records, however large the counts. Walked one repetition
+// at a time, the large ones would take as long as the product of the counts.
+TEST(FormatWalk, RepetitionsThatWriteNothingCostOnePass) {
+    struct Case {
+        const char *enormous;
+        const char *small;
+    };
+    const Case cases[] = {
+        {"(999999(999(())),I2)", "(I2)"},
+        {"(99999(BN),I2)", "(I2)"},
+        {"(99999(999($,:)),I2)", "(I2)"},
+        {"(I2,99999(999(TR1,TL1)),I2)", "(I2,I2)"},
+        {"(T9,I1,99999(TL1),I1)", "(T9,I1,T1,I1)"},    // TL stops at the record start
+        {"(I1,9999(9(TR2,TL1)),I1)", "(I1,89991X,I1)"},  // one column per repetition
+        {"(I1,1000(TL3,TR5),I1)", "(I1,2002X,I1)"},     // the first repetition is stopped by the margin
+        {"(I1,T5,99999(T2),I1)", "(I1,T2,I1)"},
+    };
+    for (const Case &c : cases) {
+        Walk enormous(40, true), small(40, true);
+        ASSERT_EQ(enormous.run_text(c.enormous, {{int_item("1"), int_item("2")}}), kSuccess) << c.enormous;
+        ASSERT_EQ(small.run_text(c.small, {{int_item("1"), int_item("2")}}), kSuccess) << c.small;
+        EXPECT_EQ(enormous.records, small.records) << c.enormous;
+    }
+    // A record that cannot grow holds the position beyond its end; the next
+    // field finds no room there.
+    Walk fixed(20);
+    EXPECT_EQ(fixed.run_text("(I1,99999(99999(3X)),I1)", {{int_item("1"), int_item("2")}}), severe(66));
+    Walk growing(40, true);
+    EXPECT_EQ(growing.run_text("(I1,99999(99999(3X)),I1)", {{int_item("1"), int_item("2")}}), severe(66));
+}
+
 TEST(FormatWalk, QConsumesAnItemAndCountsAsProgress) {
     Walk walk;
     ASSERT_EQ(walk.run_text("(Q)", {{int_item("a"), int_item("b")}}), kSuccess);
