@@ -8,6 +8,9 @@
 #   scripts/fuzz.sh --minutes N      each target for N minutes
 #   scripts/fuzz.sh --seconds N      each target for N seconds
 #   scripts/fuzz.sh --target NAME    only fuzz_NAME (repeatable)
+#   scripts/fuzz.sh --seed N         the fuzzer's random seed (default: a new one
+#                                    each run; CI gives a fixed one, so that a
+#                                    run there repeats the same inputs)
 #
 # fuzz_open opens files under hostile names, so it runs only in a sandbox:
 # a private mount namespace in which every mount is read-only except a
@@ -20,13 +23,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=30
+seed=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) seconds=$(( $2 * 60 )); shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --target) targets+=("fuzz_$2"); shift 2 ;;
-    *) echo "usage: $0 [--minutes N | --seconds N] [--target NAME]..." >&2; exit 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    *) echo "usage: $0 [--minutes N | --seconds N] [--seed N] [--target NAME]..." >&2; exit 2 ;;
   esac
 done
 
@@ -52,7 +57,7 @@ fi
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$dir/findings" "$dir/logs"
-fuzz_flags=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1)
+fuzz_flags=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 -seed="$seed")
 
 # The sandbox: an unprivileged user (nobody when started as root) in new
 # user, mount and network namespaces; every mount made read-only, a tmpfs on

@@ -91,12 +91,16 @@ struct FmtState {
     uint32_t beyond;
     uint8_t *format;  // the compiled format as given (released by for__fmt_end when run-time compiled)
     // Elements with an effect beyond the format's own state executed so far:
-    // data edit descriptors, literals, slashes, and elements with
-    // expressions (whose routines the program supplies). A repetition of a
-    // group that adds none of these can only move the position, so the
-    // interpreter need not walk the rest of its repeat count one by one.
+    // data edit descriptors, output literals, slashes, and elements with
+    // expressions (whose routines the program supplies). Input literals that
+    // read from inside the record are counted apart: they repeat exactly
+    // where the position repeats. A repetition of a group that adds none of
+    // these can only move the position, so the interpreter need not walk the
+    // rest of its repeat count one by one.
     uint32_t effects;
+    uint32_t record_reads;
     uint32_t group_effects[kFmtMaxDepth + 1];  // by level: effects when the repetition began
+    uint32_t group_reads[kFmtMaxDepth + 1];    // by level: record_reads when the repetition began
     int64_t group_position[kFmtMaxDepth + 1];  // by level: logical position when the repetition began
     int64_t group_advance[kFmtMaxDepth + 1];   // by level: position gained by the previous repetition (-1: none yet)
 };

@@ -234,6 +234,7 @@ status_t start_format(FmtState *fs, uint8_t *el, uint32_t size) {
 
 void mark_repetition(FmtState *fs) {
     fs->group_effects[fs->level] = fs->effects;
+    fs->group_reads[fs->level] = fs->record_reads;
     fs->group_position[fs->level] = logical_position(fs);
 }
 
@@ -252,9 +253,10 @@ status_t start_group(FmtState *fs, uint8_t *el, uint32_t size, int32_t repeat) {
 // The end of one repetition of the open group. A repetition without
 // effects that left the position where it was would be repeated exactly by
 // every later one, so the group ends here. One that only moved the position
-// right by the same distance as the repetition before it moves it by that
-// distance every time (the left margin no longer stops it), so the rest of
-// the count becomes one move. Either way a repeat count of a million nested
+// right by the same distance as the repetition before it, and read no input
+// literal from inside the record, moves it by that distance every time (the
+// left margin no longer stops it), so the rest of the count becomes one
+// move. Either way a repeat count of a million nested
 // in another costs as much as one pass, and the result is the same as the
 // walk one repetition at a time.
 status_t end_group(FmtState *fs, uint32_t *size, Step *step) {
@@ -267,7 +269,7 @@ status_t end_group(FmtState *fs, uint32_t *size, Step *step) {
                 --fs->level;
                 return kSuccess;
             }
-            if (advance > 0 && advance == fs->group_advance[level]) {
+            if (advance > 0 && advance == fs->group_advance[level] && fs->record_reads == fs->group_reads[level]) {
                 const int64_t rest = static_cast<int64_t>(fs->group_count[level] - 1) * advance;
                 --fs->level;
                 return move_to(fs, logical_position(fs) + (rest > kPositionMax ? kPositionMax + 1 : rest));
@@ -315,7 +317,11 @@ status_t execute(FmtState *fs, uint8_t *el, uint32_t *size, const Operands &op, 
         *step = Step::kStop;
         return kSuccess;
     case fc::kLiteral:
-        ++fs->effects;
+        // An input literal takes its text from the record at the position,
+        // so it does the same again wherever the position is the same; past
+        // the record end it reads only padding.
+        if (!is_input(fs->lub)) ++fs->effects;
+        else if (fs->lub->rec_pos < fs->lub->rec_end) ++fs->record_reads;
         fs->literal = reinterpret_cast<char *>(el + sizeof(FmtLiteralHead));
         *step = Step::kStop;
         return kSuccess;

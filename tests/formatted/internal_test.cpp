@@ -232,6 +232,30 @@ TEST(InternalRead, NothingIsLeftPastTheRecordEnd) {
     EXPECT_EQ(n, 0) << "an empty field";
 }
 
+// Literals on input take the record's characters; past the record's end they
+// read only padding, so enormous repeat counts of them cost one pass and
+// end where the walk one repetition at a time would.
+TEST(InternalRead, RepeatedLiteralsReadTheRecordThenOnlyPadding) {
+    struct Case {
+        const char *format;
+        int32_t first, second;
+    } cases[] = {
+        {"(3(1Hz),I1,I1)", 4, 5},                  // inside the record: each literal moves on
+        {"(I1,99999(999(X,1Hz)),I1)", 1, 0},       // past the end: padding only
+        {"(I1,999999(99(1Hz,TL1)),I1)", 1, 2},     // inside, held in place by TL
+    };
+    for (const Case &c : cases) {
+        const char text[] = "12345";
+        int32_t first = -1, second = -1;
+        Format f(c.format);
+        CallBuilder b;
+        b.chars(text, 5).ref(TVKRMD_TYPE_INT4, &first).ref(TVKRMD_TYPE_INT4, &second).end();
+        ASSERT_EQ(read_int(TVKRMD_CTL_IOSTAT | TVKRMD_CTL_STANDARD, b, f), 0) << c.format;
+        EXPECT_EQ(first, c.first) << c.format;
+        EXPECT_EQ(second, c.second) << c.format;
+    }
+}
+
 TEST(InternalWrite, ItemsAcrossXmitCalls) {
     char c[9] = "........";
     Format f("(2I4)");
