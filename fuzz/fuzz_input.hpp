@@ -9,6 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "portlib/vm.hpp"
+
+// Run once by libFuzzer before the first input (each target is one source,
+// so this header is included once per executable). A hostile size (a
+// BLOCKSIZE of 2 GiB, a record length near the 32-bit limit) takes the
+// library's out-of-memory path, as it would on a machine without the
+// memory, instead of touching gigabytes under the sanitizers.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    tvkrmd::rtl::vm_limit_size(64u << 20);
+    return 0;
+}
+
 namespace tvkrmd::fuzz {
 
 struct Input {

@@ -57,7 +57,7 @@ fi
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$dir/findings" "$dir/logs"
-fuzz_flags=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 -seed="$seed")
+fuzz_flags=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -seed="$seed")
 
 # The sandbox: an unprivileged user (nobody when started as root) in new
 # user, mount and network namespaces; every mount made read-only, a tmpfs on

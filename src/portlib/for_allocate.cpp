@@ -15,10 +15,12 @@ std::atomic<uint32_t> g_fail_next{0};
 std::atomic<int64_t> g_fail_after{-1};
 std::atomic<uint64_t> g_requests{0};
 std::atomic<int64_t> g_live{0};
+std::atomic<uint32_t> g_size_limit{UINT32_MAX};
 
 // True when a test hook makes this request fail.
-bool injected_failure() {
+bool injected_failure(uint32_t size) {
     g_requests.fetch_add(1, std::memory_order_relaxed);
+    if (size > g_size_limit.load(std::memory_order_relaxed)) return true;
     int64_t k = g_fail_after.load(std::memory_order_relaxed);
     while (k >= 0) {
         if (g_fail_after.compare_exchange_weak(k, k - 1, std::memory_order_relaxed)) return k == 0;
@@ -31,7 +33,7 @@ bool injected_failure() {
 }
 
 void *heap_get(uint32_t size) {
-    if (injected_failure()) return nullptr;
+    if (injected_failure(size)) return nullptr;
     void *p = std::malloc(size != 0 ? size : 1);
     if (p != nullptr) g_live.fetch_add(1, std::memory_order_relaxed);
     return p;
@@ -54,6 +56,7 @@ int32_t fail(status_t status, uint32_t flags) {
 
 void vm_fail_next(uint32_t count) { g_fail_next.store(count, std::memory_order_relaxed); }
 void vm_fail_after(int64_t skip) { g_fail_after.store(skip, std::memory_order_relaxed); }
+void vm_limit_size(uint32_t largest) { g_size_limit.store(largest != 0 ? largest : UINT32_MAX, std::memory_order_relaxed); }
 uint64_t vm_request_count() { return g_requests.load(std::memory_order_relaxed); }
 int64_t vm_live_blocks() { return g_live.load(std::memory_order_relaxed); }
 
@@ -65,7 +68,7 @@ status_t for__get_vm(uint32_t size, uint32_t ignored, void **word) {
 }
 
 status_t for__resize_vm(uint32_t size, void **word) {
-    if (injected_failure()) return kStatusNoMemory;
+    if (injected_failure(size)) return kStatusNoMemory;
     // realloc with 0 would release the block; keep a minimal one instead.
     const bool fresh = *word == nullptr;
     void *p = std::realloc(*word, size != 0 ? size : 1);

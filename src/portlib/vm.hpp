@@ -46,6 +46,11 @@ void vm_fail_next(uint32_t count);
 // disarms it.
 void vm_fail_after(int64_t skip);
 
+// Test hook: every request for more than `largest` bytes fails as an
+// exhausted heap would; 0 disarms it. Fuzzing sets it, so that a hostile
+// size meets the out-of-memory path without gigabytes being touched.
+void vm_limit_size(uint32_t largest);
+
 // Test counters: requests for storage since the process started (each get,
 // resize and ALLOCATE, failed or not), and blocks obtained and not yet
 // released. A statement that leaves the second where it found it has lost
