@@ -47,6 +47,9 @@ typedef struct tvkrmd_nml_struct_words {
     int32_t component_count;   /* components directly in the structure */
     int32_t descriptor_count;  /* descriptors up to and including the end marker */
 } tvkrmd_nml_struct_words;
+TVKRMD_LAYOUT_CHECK(sizeof(tvkrmd_nml_struct_words) == 8 &&
+                        __builtin_offsetof(tvkrmd_nml_struct_words, descriptor_count) == 4,
+                    "structure marker: two 32-bit words on every host");
 
 /* Control-word bits of the namelist statements (with those of
  * tvkrmd/control_word.h). */

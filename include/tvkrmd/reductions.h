@@ -43,23 +43,28 @@ typedef struct tvkrmd_array_descriptor {
 #else
 #define TVKRMD_LAYOUT_ASSERT(c, m) _Static_assert(c, m)
 #endif
-#define TVKRMD_ADDRESS_SIZE sizeof(void *)
+/* The descriptor as it arrives: the first offset with 4-byte addresses (a
+ * 32-bit target), the second with 8-byte addresses. */
+#define TVKRMD_AT(with_4_byte_addresses, with_8_byte_addresses) \
+    (sizeof(void *) == 4 ? (with_4_byte_addresses) : (with_8_byte_addresses))
+TVKRMD_LAYOUT_ASSERT(sizeof(void *) == 4 || sizeof(void *) == 8, "4- or 8-byte addresses");
 TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, base) == 0, "address at 0");
-TVKRMD_LAYOUT_ASSERT(sizeof(((tvkrmd_array_descriptor *)0)->base) == TVKRMD_ADDRESS_SIZE, "address is pointer-sized");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, element_length) == TVKRMD_ADDRESS_SIZE, "length after the address");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, offset) == TVKRMD_ADDRESS_SIZE + 4, "offset");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, flags) == TVKRMD_ADDRESS_SIZE + 8, "flags byte");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, code) == TVKRMD_ADDRESS_SIZE + 9, "code byte");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, allocation_flags) == TVKRMD_ADDRESS_SIZE + 10, "allocation flags");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, rank) == TVKRMD_ADDRESS_SIZE + 12, "rank");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, dim) == TVKRMD_ADDRESS_SIZE + 16, "first dimension");
+TVKRMD_LAYOUT_ASSERT(sizeof(((tvkrmd_array_descriptor *)0)->base) == TVKRMD_AT(4, 8), "address is pointer-sized");
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, element_length) == TVKRMD_AT(4, 8), "length after the address");
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, offset) == TVKRMD_AT(8, 12), "offset");
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, flags) == TVKRMD_AT(12, 16), "flags byte");
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, code) == TVKRMD_AT(13, 17), "code byte");
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, allocation_flags) == TVKRMD_AT(14, 18), "allocation flags");
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, rank) == TVKRMD_AT(16, 20), "rank");
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, dim) == TVKRMD_AT(20, 24), "first dimension");
 TVKRMD_LAYOUT_ASSERT(sizeof(tvkrmd_array_dim) == 12, "dimensions 12 bytes apart");
 TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_dim, extent) == 0, "extent");
 TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_dim, stride) == 4, "stride");
 TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_dim, lower_bound) == 8, "lower bound");
-TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, dim) + 12 * (TVKRMD_MAX_RANK - 1) + 8 ==
-                         TVKRMD_ADDRESS_SIZE + 16 + 80, "seventh lower bound");
-#undef TVKRMD_ADDRESS_SIZE
+TVKRMD_LAYOUT_ASSERT(offsetof(tvkrmd_array_descriptor, dim) + 12 * (TVKRMD_MAX_RANK - 1) + 8 == TVKRMD_AT(100, 104),
+                     "seventh lower bound");
+TVKRMD_LAYOUT_ASSERT(sizeof(tvkrmd_array_descriptor) == TVKRMD_AT(104, 112), "seven dimensions, then the end");
+#undef TVKRMD_AT
 #undef TVKRMD_LAYOUT_ASSERT
 
 /* The entries: element type, operation and mask kind in the name. */

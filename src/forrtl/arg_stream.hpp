@@ -7,6 +7,7 @@
 // and the in-line fast paths alike, uses arg_address and steps by
 // kAddressWords, so that the two hosts differ in this header alone.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -16,6 +17,14 @@ namespace tvkrmd::rtl {
 inline constexpr int kAddressWords = static_cast<int>(sizeof(void *) / sizeof(uint32_t));
 static_assert(kAddressWords * sizeof(uint32_t) == sizeof(void *), "an address is a whole number of words");
 static_assert(kAddressWords == 1 || kAddressWords == 2, "addresses of one or two words");
+
+// A byte offset or size in a layout as it arrives from compiled code: the
+// first with one-word (4-byte) addresses, as on a 32-bit target, the second
+// with two-word (8-byte) addresses. The caller-owned layouts assert their
+// fields with it, so that both columns are written out and checked.
+constexpr size_t layout_bytes(size_t with_4_byte_addresses, size_t with_8_byte_addresses) {
+    return kAddressWords == 1 ? with_4_byte_addresses : with_8_byte_addresses;
+}
 
 // The address at `at`.
 inline char *arg_address(const uint32_t *at) {

@@ -56,6 +56,16 @@ enum ItemClass : int32_t {
 
 inline constexpr int32_t kMaxRank = TVKRMD_MAX_RANK;
 
+// An item as it arrives: two descriptor bytes (type code, class), and in
+// the keyword lists of OPEN, CLOSE and INQUIRE two more (the keyword code,
+// a filler byte), four in all. A CHARACTER scalar (class 4) takes its
+// length word and then its address from the argument words.
+inline constexpr int kItemDescriptorBytes = 2;
+inline constexpr int kKeywordCodeBytes = 2;
+static_assert(kItemDescriptorBytes + kKeywordCodeBytes == 4, "a keyword takes four descriptor bytes");
+inline constexpr int kCharRefWords = 1 + kAddressWords;
+static_assert(kCharRefWords * sizeof(uint32_t) == layout_bytes(8, 12), "a CHARACTER scalar: length word, address");
+
 // One dimension of a section, in the order the array record keeps them.
 struct IoDim {
     int32_t upper;
@@ -144,7 +154,7 @@ inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
         item->parts = 1;
         item->byte_length = length;
         item->elem_size = length;
-        cursor->args = at + 1 + kAddressWords;
+        cursor->args = at + kCharRefWords;
     } else {
         return for__desc_item_general(cursor, item);
     }
@@ -154,7 +164,7 @@ inline status_t for__desc_item(DescCursor *cursor, IoItem *item) {
     item->array.item_class = item_class;
     item->array.rank = 0;
     item->array.base = nullptr;
-    cursor->desc += 2;
+    cursor->desc += kItemDescriptorBytes;
     return kSuccess;
 }
 

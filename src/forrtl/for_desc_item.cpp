@@ -209,7 +209,7 @@ status_t for__desc_item_kw(DescCursor *cursor, IoItem *item, int32_t *keyword) {
     status_t status = for__desc_item(cursor, item);
     if (status != kSuccess || type_size(item->type_code) == kSizeTerminator) return status;
     *keyword = cursor->desc[0];
-    cursor->desc += 2;
+    cursor->desc += kKeywordCodeBytes;
     return kSuccess;
 }
 

@@ -3,8 +3,10 @@
 // (for__inquire_common, for_common_inquire.cpp) and the statement itself
 // with the rest of its answers (for_inquire.cpp).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "forrtl/arg_stream.hpp"
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
 
@@ -30,6 +32,29 @@ struct InquiryAnswer {
 struct InquiryBlock {
     InquiryAnswer slot[kInquirySlots];
 };
+
+// The block as it arrives: 66 words, slot n in words 2n (the address) and
+// 2n + 1 with 4-byte addresses; 16 bytes a slot with 8-byte addresses.
+static_assert(kInquirySlots == 33, "inquiry block: 33 slots");
+static_assert(sizeof(InquiryAnswer) == layout_bytes(8, 16) &&
+                  offsetof(InquiryAnswer, length_or_type) == layout_bytes(4, 8),
+              "inquiry block: a slot is an address and a 32-bit word");
+static_assert(sizeof(InquiryBlock) == layout_bytes(4 * 66, 16 * 33), "inquiry block: 66 words");
+#define TVKRMD_INQUIRY_WORD(slot_name, word)                                                        \
+    static_assert(offsetof(InquiryBlock, slot[slot_name]) == layout_bytes(4 * (word), 8 * (word)), \
+                  "inquiry block: " #slot_name " is word " #word)
+TVKRMD_INQUIRY_WORD(kInqDefaultFile, 0);
+TVKRMD_INQUIRY_WORD(kInqExist, 4);
+TVKRMD_INQUIRY_WORD(kInqRecl, 14);
+TVKRMD_INQUIRY_WORD(kInqAccess, 16);
+TVKRMD_INQUIRY_WORD(kInqName, 32);
+TVKRMD_INQUIRY_WORD(kInqUnformatted, 40);
+TVKRMD_INQUIRY_WORD(kInqRead, 50);
+TVKRMD_INQUIRY_WORD(kInqBlocksize, 56);
+TVKRMD_INQUIRY_WORD(kInqIofocus, 58);
+TVKRMD_INQUIRY_WORD(kInqBinary, 60);
+TVKRMD_INQUIRY_WORD(kInqShare, 64);
+#undef TVKRMD_INQUIRY_WORD
 
 // How the answers are given: the unit's connection options, or the
 // INQUIRE statement's own when no connected unit is involved.

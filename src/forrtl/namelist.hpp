@@ -18,6 +18,7 @@
 #include "forrtl/status.hpp"
 #include "portlib/vm.hpp"
 #include "tvkrmd/alloc.h"
+#include "tvkrmd/io_namelist.h"
 
 namespace tvkrmd::rtl::nml {
 
@@ -29,6 +30,15 @@ struct NmlEntry {
     bool structure;         // a derived type: its components follow
     DescCursor components;  // structure: the first component's name
 };
+
+// The description as it arrives: names and the group name are CHARACTER
+// scalars (a length word and an address: 2 words with 4-byte addresses, 3
+// with 8-byte ones); the structure marker carries the two words of
+// tvkrmd_nml_struct_words and its end marker none.
+static_assert(kCharRefWords == layout_bytes(2, 3), "namelist: a name is a length word and an address");
+static_assert(type_info(kTypeNmlStructBegin).words * sizeof(uint32_t) == sizeof(tvkrmd_nml_struct_words) &&
+                  type_info(kTypeNmlStructEnd).words == 0,
+              "namelist: the marker words");
 
 // Parses the group name (the first item). 48 when it is not CHARACTER.
 inline status_t parse_group_name(DescCursor *cursor, const char **name, int32_t *length) {

@@ -7,10 +7,12 @@
 // names, the platform open, positioning) and of for_console.cpp (the console
 // table of shared file records, the implicit connection).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "tvkrmd/io_codes.h"
 
+#include "forrtl/arg_stream.hpp"
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
 #include "platform/platform.hpp"
@@ -57,6 +59,50 @@ struct OpenRequest {
     const char *title;
     uint32_t title_len;
 };
+
+// The request as it arrives: 38 words, word n at byte 4n with 4-byte
+// addresses; with 8-byte addresses each address field is 8 bytes, aligned.
+#define TVKRMD_REQUEST_WORD(field, word, bytes_with_8_byte_addresses)                                \
+    static_assert(offsetof(OpenRequest, field) == layout_bytes(4 * (word), bytes_with_8_byte_addresses), \
+                  "open request: " #field " is word " #word)
+TVKRMD_REQUEST_WORD(access, 0, 0);
+TVKRMD_REQUEST_WORD(assoc_var, 1, 8);
+TVKRMD_REQUEST_WORD(assoc_type, 2, 16);
+TVKRMD_REQUEST_WORD(blank, 3, 20);
+TVKRMD_REQUEST_WORD(blocksize, 4, 24);
+TVKRMD_REQUEST_WORD(buffercount, 5, 28);
+TVKRMD_REQUEST_WORD(carriagecontrol, 6, 32);
+TVKRMD_REQUEST_WORD(convert, 7, 36);
+TVKRMD_REQUEST_WORD(defaultfile, 8, 40);
+TVKRMD_REQUEST_WORD(defaultfile_len, 9, 48);
+TVKRMD_REQUEST_WORD(dispose, 10, 52);
+TVKRMD_REQUEST_WORD(file, 11, 56);
+TVKRMD_REQUEST_WORD(file_len, 12, 64);
+TVKRMD_REQUEST_WORD(form, 13, 68);
+TVKRMD_REQUEST_WORD(reserved14, 14, 72);
+TVKRMD_REQUEST_WORD(maxrec, 15, 76);
+TVKRMD_REQUEST_WORD(organization, 16, 80);
+TVKRMD_REQUEST_WORD(readonly, 17, 84);
+TVKRMD_REQUEST_WORD(recl, 18, 88);
+TVKRMD_REQUEST_WORD(recordtype, 19, 92);
+TVKRMD_REQUEST_WORD(shared, 20, 96);
+TVKRMD_REQUEST_WORD(status, 21, 100);
+TVKRMD_REQUEST_WORD(reserved, 22, 104);
+TVKRMD_REQUEST_WORD(useropen, 25, 120);
+TVKRMD_REQUEST_WORD(action, 26, 128);
+TVKRMD_REQUEST_WORD(delim, 27, 132);
+TVKRMD_REQUEST_WORD(pad, 28, 136);
+TVKRMD_REQUEST_WORD(position, 29, 140);
+TVKRMD_REQUEST_WORD(recl_in_bytes, 30, 144);
+TVKRMD_REQUEST_WORD(implicit, 31, 148);
+TVKRMD_REQUEST_WORD(iofocus_given, 32, 152);
+TVKRMD_REQUEST_WORD(iofocus, 33, 156);
+TVKRMD_REQUEST_WORD(mode, 34, 160);
+TVKRMD_REQUEST_WORD(share, 35, 164);
+TVKRMD_REQUEST_WORD(title, 36, 168);
+TVKRMD_REQUEST_WORD(title_len, 37, 176);
+#undef TVKRMD_REQUEST_WORD
+static_assert(sizeof(OpenRequest) == layout_bytes(4 * 38, 184), "open request: 38 words");
 
 // Keyword codes of the OPEN, CLOSE and INQUIRE keyword lists (one numbering).
 namespace kw {

@@ -7,21 +7,10 @@
 
 #include "platform/platform.hpp"
 #include "platform/posix/posix_internal.hpp"
+#include "platform/time_parts.hpp"
 
 namespace tvkrmd::platform {
 namespace {
-
-void fill(const struct tm &parts, long nanoseconds, int32_t offset_minutes, TimeOfDay *out) {
-    out->year = parts.tm_year + 1900;
-    out->month = parts.tm_mon + 1;
-    out->day = parts.tm_mday;
-    out->day_of_week = parts.tm_wday;
-    out->hour = parts.tm_hour;
-    out->minute = parts.tm_min;
-    out->second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second reads as :59
-    out->milliseconds = static_cast<int32_t>(nanoseconds / 1000000L);
-    out->utc_offset_minutes = offset_minutes;
-}
 
 bool time_of_day(bool local, TimeOfDay *out) {
     struct timespec now;
@@ -32,7 +21,8 @@ bool time_of_day(bool local, TimeOfDay *out) {
     if (local) tzset();
     bool ok = local ? localtime_r(&now.tv_sec, &parts) != nullptr : gmtime_r(&now.tv_sec, &parts) != nullptr;
     if (!ok) return fail_with(kErrorInvalidParameter);
-    fill(parts, now.tv_nsec, local ? static_cast<int32_t>(parts.tm_gmtoff / 60) : 0, out);
+    time_of_day_from_parts(parts, static_cast<int32_t>(now.tv_nsec / 1000000L),
+                           local ? static_cast<int32_t>(parts.tm_gmtoff / 60) : 0, out);
     return true;
 }
 
@@ -58,20 +48,12 @@ bool break_down_time(int64_t seconds, int32_t milliseconds, bool local, TimeOfDa
     if (local) tzset();
     bool ok = local ? localtime_r(&t, &parts) != nullptr : gmtime_r(&t, &parts) != nullptr;
     if (!ok) return fail_with(kErrorInvalidParameter);
-    fill(parts, static_cast<long>(milliseconds) * 1000000L, local ? static_cast<int32_t>(parts.tm_gmtoff / 60) : 0,
-         out);
+    time_of_day_from_parts(parts, milliseconds, local ? static_cast<int32_t>(parts.tm_gmtoff / 60) : 0, out);
     return true;
 }
 
 bool make_local_time(const TimeOfDay &local, int64_t *seconds) {
-    struct tm parts = {};
-    parts.tm_year = local.year - 1900;
-    parts.tm_mon = local.month - 1;
-    parts.tm_mday = local.day;
-    parts.tm_hour = local.hour;
-    parts.tm_min = local.minute;
-    parts.tm_sec = local.second;
-    parts.tm_isdst = -1;  // the C library decides whether summer time applies
+    struct tm parts = parts_of_local_time(local);
     tzset();
     errno = 0;
     time_t t = mktime(&parts);

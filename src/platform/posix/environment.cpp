@@ -158,16 +158,4 @@ const char *argument(int index) {
     return g_argv[index];
 }
 
-uint32_t copy_out_string(const char *text, size_t length, char *buffer, uint32_t size) {
-    if (length >= 0xFFFFFFFFu) {
-        set_last_error(kErrorFilenameExcedRange);
-        return 0;
-    }
-    uint32_t n = static_cast<uint32_t>(length);
-    if (buffer == nullptr || n >= size) return n + 1;
-    memcpy(buffer, text, n);
-    buffer[n] = '\0';
-    return n;
-}
-
 }  // namespace tvkrmd::platform

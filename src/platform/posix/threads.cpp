@@ -1,6 +1,6 @@
-// Threads: recursive mutexes, word locks, interlocked operations, thread
-// ids, thread local slots and the blocking of interrupts around critical
-// regions.
+// Threads: recursive mutexes, the wait and wake of word locks (their states
+// are in word_locks.cpp), thread ids, thread local slots and the blocking of
+// interrupts around critical regions.
 #include <pthread.h>
 #include <linux/futex.h>
 #include <sched.h>
@@ -59,21 +59,6 @@ void close_mutex(Mutex *m) {
     free(m);
 }
 
-int32_t interlocked_exchange(volatile int32_t *target, int32_t value) {
-    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
-}
-
-int32_t interlocked_compare_exchange(volatile int32_t *target, int32_t exchange, int32_t comparand) {
-    // Returns the initial value whether or not the exchange happened.
-    int32_t expected = comparand;
-    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return expected;
-}
-
-int32_t interlocked_add(volatile int32_t *target, int32_t value) {
-    return __atomic_add_fetch(target, value, __ATOMIC_SEQ_CST);
-}
-
 void yield() { sched_yield(); }
 
 void sleep_ms(uint32_t ms) {
@@ -114,32 +99,8 @@ uint32_t detail::fetch_thread_id() {
 
 // Word locks on the kernel's futex. The word is private to the process, so
 // the private futex operations (no shared-memory key look-up) apply.
-WordWait word_lock_wait(volatile int32_t *word, int32_t mark) {
-    const int32_t marked_with_sleepers = mark | kWordLockWaiters;
-    for (;;) {
-        int32_t seen = __atomic_load_n(word, __ATOMIC_RELAXED);
-        if (seen == kWordLockFree) {
-            int32_t expected = kWordLockFree;
-            if (__atomic_compare_exchange_n(word, &expected, marked_with_sleepers, false, __ATOMIC_ACQUIRE,
-                                            __ATOMIC_RELAXED))
-                return WordWait::Taken;
-            continue;
-        }
-        const int32_t state = seen & kWordLockStateBits;
-        if (state != kWordLockTaken && state != kWordLockWaiters) return WordWait::Foreign;
-        if ((seen ^ mark) >> 2 == 0) return WordWait::Own;
-        if (state == kWordLockTaken) {
-            // Mark the sleeper first so that the holder's release wakes it.
-            int32_t expected = seen;
-            if (!__atomic_compare_exchange_n(word, &expected, seen | kWordLockWaiters, false,
-                                             __ATOMIC_RELAXED, __ATOMIC_RELAXED))
-                continue;
-            seen |= kWordLockWaiters;
-        }
-        // Returns at once when the word no longer holds `seen`; an
-        // interrupted or spurious return just looks again.
-        syscall(SYS_futex, const_cast<int32_t *>(word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
-    }
+void detail::wait_while_word_is(volatile int32_t *word, int32_t seen) {
+    syscall(SYS_futex, const_cast<int32_t *>(word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
 }
 
 void word_lock_wake(volatile int32_t *word) {

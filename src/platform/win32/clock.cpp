@@ -4,22 +4,11 @@
 #include <time.h>
 
 #include "platform/platform.hpp"
+#include "platform/time_parts.hpp"
 #include "platform/win32/win32_internal.hpp"
 
 namespace tvkrmd::platform {
 namespace {
-
-void fill(const struct tm &parts, int32_t milliseconds, int32_t offset_minutes, TimeOfDay *out) {
-    out->year = parts.tm_year + 1900;
-    out->month = parts.tm_mon + 1;
-    out->day = parts.tm_mday;
-    out->day_of_week = parts.tm_wday;
-    out->hour = parts.tm_hour;
-    out->minute = parts.tm_min;
-    out->second = parts.tm_sec > 59 ? 59 : parts.tm_sec;
-    out->milliseconds = milliseconds;
-    out->utc_offset_minutes = offset_minutes;
-}
 
 // Now, in seconds since 1970 and milliseconds.
 void now(int64_t *seconds, int32_t *milliseconds, int64_t *nanoseconds) {
@@ -46,7 +35,7 @@ bool break_down_time(int64_t seconds, int32_t milliseconds, bool local, TimeOfDa
         struct tm as_utc = parts;
         offset = static_cast<int32_t>((_mkgmtime64(&as_utc) - t) / 60);
     }
-    fill(parts, milliseconds, offset, out);
+    time_of_day_from_parts(parts, milliseconds, offset, out);
     return true;
 }
 
@@ -79,14 +68,7 @@ bool get_unix_time(int64_t *seconds, int64_t *nanoseconds) {
 }
 
 bool make_local_time(const TimeOfDay &local, int64_t *seconds) {
-    struct tm parts = {};
-    parts.tm_year = local.year - 1900;
-    parts.tm_mon = local.month - 1;
-    parts.tm_mday = local.day;
-    parts.tm_hour = local.hour;
-    parts.tm_min = local.minute;
-    parts.tm_sec = local.second;
-    parts.tm_isdst = -1;  // the C library decides whether summer time applies
+    struct tm parts = parts_of_local_time(local);
     _tzset();
     __time64_t t = _mktime64(&parts);
     if (t == static_cast<__time64_t>(-1)) return fail_with(kErrorInvalidParameter);

@@ -218,27 +218,8 @@ bool program_handles_signal(ProgramSignal which) {
 }
 
 void raise_exception(uint32_t code, uint32_t flags, uint32_t parameter_count, const uintptr_t *parameters) {
-    ExceptionRecord record;
-    memset(&record, 0, sizeof record);
-    record.code = code;
-    record.flags = flags;
-    record.address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-    record.parameter_count = parameter_count > 15 ? 15 : parameter_count;
-    for (uint32_t i = 0; i < record.parameter_count; ++i) record.parameters[i] = parameters[i];
-    ExceptionFilter filter = g_filter;
-    int32_t verdict = filter != nullptr ? filter(&record, nullptr) : kExceptionContinueSearch;
-    if (verdict == kExceptionContinueExecution && !(flags & kExceptionNoncontinuable)) return;
-    if (verdict == kExceptionContinueExecution && filter != nullptr) {
-        // Resuming a non-continuable exception is itself an exception.
-        ExceptionRecord nested;
-        memset(&nested, 0, sizeof nested);
-        nested.code = kExceptionNoncontinuableException;
-        nested.flags = kExceptionNoncontinuable;
-        nested.nested = &record;
-        nested.address = record.address;
-        filter(&nested, nullptr);
-        code = kExceptionNoncontinuableException;
-    }
+    const auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+    if (detail::offer_raised_exception(g_filter, code, flags, parameter_count, parameters, address, &code)) return;
     // Unhandled: the process ends with the exception code as its exit code.
     stderr_flush();
     TerminateProcess(GetCurrentProcess(), code);

@@ -36,15 +36,6 @@ bool is_absolute_path(const char *path) {
            (path[2] == '\\' || path[2] == '/');
 }
 
-uint32_t copy_out_string(const char *text, size_t length, char *buffer, uint32_t size) {
-    if (length >= 0xFFFFFFFFu) return fail_with(kErrorFilenameExcedRange), 0;
-    uint32_t n = static_cast<uint32_t>(length);
-    if (buffer == nullptr || n >= size) return n + 1;
-    memcpy(buffer, text, n);
-    buffer[n] = '\0';
-    return n;
-}
-
 char path_separator() { return '\\'; }
 bool is_path_separator(char c) { return c == '\\' || c == '/'; }
 bool is_rooted_path(const char *name) {

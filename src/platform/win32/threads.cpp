@@ -1,6 +1,7 @@
-// Threads: the kernel's mutex objects, word locks on WaitOnAddress,
-// interlocked operations, thread local slots with destructors run at thread
-// exit, and the (empty) blocking of interrupts.
+// Threads: the kernel's mutex objects, the wait and wake of word locks on
+// WaitOnAddress (their states are in word_locks.cpp), thread local slots
+// with destructors run at thread exit, and the (empty) blocking of
+// interrupts.
 #include <cstdlib>
 
 #include "platform/platform.hpp"
@@ -29,50 +30,12 @@ void close_mutex(Mutex *m) {
     if (m != nullptr) CloseHandle(reinterpret_cast<HANDLE>(m));
 }
 
-int32_t interlocked_exchange(volatile int32_t *target, int32_t value) {
-    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
-}
-
-int32_t interlocked_compare_exchange(volatile int32_t *target, int32_t exchange, int32_t comparand) {
-    int32_t expected = comparand;
-    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return expected;
-}
-
-int32_t interlocked_add(volatile int32_t *target, int32_t value) {
-    return __atomic_add_fetch(target, value, __ATOMIC_SEQ_CST);
-}
-
 void yield() { Sleep(0); }
 
 void sleep_ms(uint32_t ms) { Sleep(ms); }
 
-WordWait word_lock_wait(volatile int32_t *word, int32_t mark) {
-    const int32_t marked_with_sleepers = mark | kWordLockWaiters;
-    for (;;) {
-        int32_t seen = __atomic_load_n(word, __ATOMIC_RELAXED);
-        if (seen == kWordLockFree) {
-            int32_t expected = kWordLockFree;
-            if (__atomic_compare_exchange_n(word, &expected, marked_with_sleepers, false, __ATOMIC_ACQUIRE,
-                                            __ATOMIC_RELAXED))
-                return WordWait::Taken;
-            continue;
-        }
-        const int32_t state = seen & kWordLockStateBits;
-        if (state != kWordLockTaken && state != kWordLockWaiters) return WordWait::Foreign;
-        if ((seen ^ mark) >> 2 == 0) return WordWait::Own;
-        if (state == kWordLockTaken) {
-            // Mark the sleeper first so that the holder's release wakes it.
-            int32_t expected = seen;
-            if (!__atomic_compare_exchange_n(word, &expected, seen | kWordLockWaiters, false, __ATOMIC_RELAXED,
-                                             __ATOMIC_RELAXED))
-                continue;
-            seen |= kWordLockWaiters;
-        }
-        // Returns at once when the word no longer holds `seen`; a spurious
-        // return just looks again.
-        WaitOnAddress(const_cast<int32_t *>(word), &seen, sizeof seen, INFINITE);
-    }
+void detail::wait_while_word_is(volatile int32_t *word, int32_t seen) {
+    WaitOnAddress(const_cast<int32_t *>(word), &seen, sizeof seen, INFINITE);
 }
 
 void word_lock_wake(volatile int32_t *word) { WakeByAddressSingle(const_cast<int32_t *>(word)); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/backend.hpp"
 #include "platform/platform.hpp"
 
 namespace tvkrmd::platform {
@@ -18,15 +19,9 @@ inline handle_t interface_handle(HANDLE h) { return static_cast<handle_t>(reinte
 // up now), or INVALID_HANDLE_VALUE with last_error 6.
 HANDLE os_handle(handle_t h);
 
-// Copies a string out with the size rule of the kernel calls: returns the
-// length without NUL when it fits in `size` (NUL included), else the size
-// needed including the NUL.
-uint32_t copy_out_string(const char *text, size_t length, char *buffer, uint32_t size);
-
-// Sets last_error() and returns false, for one-line failures: from the
-// kernel's last error, or a given number.
+// Sets last_error() from the kernel's last error and returns false, for
+// one-line failures (fail_with, backend.hpp, sets a given number).
 bool fail_with_os_error();
-bool fail_with(uint32_t code);
 
 // Seconds since 1970 of a kernel file time (100 ns units since 1601), and back.
 int64_t unix_seconds(const FILETIME &time);
