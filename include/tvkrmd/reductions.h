@@ -13,8 +13,7 @@
 #include <stddef.h>
 
 #include "tvkrmd/abi.h"
-
-#define TVKRMD_MAX_RANK 7
+#include "tvkrmd/io_codes.h" /* TVKRMD_MAX_RANK */
 
 /* One dimension of an array descriptor. */
 typedef struct tvkrmd_array_dim {
