@@ -4,6 +4,7 @@
 // intrinsic and mathematics routines.
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -249,8 +250,11 @@ void for__signal_io_error(status_t status, int32_t unit, const char *name, const
 }
 
 void render_input_record(const char *begin, const char *end, const char *position, char *out) {
-    if (position < begin) position = begin;
-    if (position > end) position = end;
+    // The position may be left from another buffer (a record read that
+    // failed): it is compared as a number, and kept within the record.
+    const auto at = reinterpret_cast<uintptr_t>(position);
+    if (at < reinterpret_cast<uintptr_t>(begin)) position = begin;
+    if (at > reinterpret_cast<uintptr_t>(end)) position = end;
     size_t total = 0;
     for (const char *p = begin; p < end && total <= kInputTextWidth; ++p) total += shown_width(*p);
     const char *from = begin;
