@@ -1,7 +1,8 @@
 // The I/O error return: every I/O statement leaves through here. It records
 // the last error for ERRSNS, decides between giving a value back to the
 // program (IOSTAT=, ERR=, END=, EOR=) and reporting, finishes an open line
-// on standard output before a report, and disposes of the unit.
+// on standard output before a report, takes the record of a READ that
+// failed on its text for the report, and disposes of the unit.
 #include <cstddef>
 #include <cstring>
 
