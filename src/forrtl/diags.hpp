@@ -3,6 +3,7 @@
 // Every failure the program or the user sees goes through here.
 #pragma once
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "forrtl/status.hpp"
@@ -53,10 +54,36 @@ struct ReportRequest {
     // arguments the message is shown as is.
     va_list *args = nullptr;
     int nargs = 0;
+    // The input record of a failed READ, as render_input_record shows it:
+    // when given, a line "invalid text is <input_text> in record number
+    // <input_record>" (without the number when it is not positive) follows
+    // the message in the same write.
+    const char *input_text = nullptr;
+    int32_t input_record = 0;
 };
 
 // The report writer (both report formats). A severe report ends the process.
 void for__report(const ReportRequest &request);
+
+// Characters of record text an input error report shows at most (a byte
+// that is not printable ASCII takes four: \xHH).
+inline constexpr size_t kInputTextWidth = 160;
+// Room for a rendered input record: the text, the quotes, the two "..."
+// markers of a cut record and the NUL.
+inline constexpr size_t kInputTextSize = kInputTextWidth + 9;
+
+// Renders the record [begin, end) for an input error report into `out`
+// (kInputTextSize bytes): between double quotes, each byte outside printable
+// ASCII as \xHH so that the report stays one line. A record wider than
+// kInputTextWidth is cut to a window around `position` (the point the
+// statement had reached), with "..." outside the quotes where text is left
+// out.
+void render_input_record(const char *begin, const char *end, const char *position, char *out);
+
+// Reports an I/O status as for__signal_error does with the unit number and
+// file name; `input_text` (may be null) is the rendered input record shown
+// after the message, `record` its number.
+void for__signal_io_error(status_t status, int32_t unit, const char *name, const char *input_text, int32_t record);
 
 // Writes "<prefix>: <system text of code>" CR LF to standard error.
 void for__print_os_error(const char *prefix, uint32_t code);

@@ -4,6 +4,7 @@
 // intrinsic and mathematics routines.
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -95,8 +96,31 @@ void expand_message(const char *format, int nargs, va_list *args, char *out) {
     }
 }
 
-void write_first_format(int prefix_index, int shown, const char *message) {
-    char line[kMessageBufferSize + 64];
+// The expansion of `format` with the arguments that follow, as a message.
+void expand_with(char *out, const char *format, int nargs, ...) {
+    va_list args;
+    va_start(args, nargs);
+    expand_message(format, nargs, &args, out);
+    va_end(args);
+}
+
+// The line that shows a failed READ's input record, or an empty text.
+void expand_input_line(const ReportRequest &r, char *out) {
+    out[0] = '\0';
+    if (r.input_text == nullptr) return;
+    if (r.input_record > 0)
+        expand_with(out, catalog_message_or_not_found(kStatusInvalidTextInRecord), 2, r.input_text, int(r.input_record));
+    else
+        expand_with(out, catalog_message_or_not_found(kStatusInvalidText), 1, r.input_text);
+    if (out[0] != '\0' && !ends_with_line_end(out, std::strlen(out))) {
+        // "Message not found" ends with LF alone; a cut text keeps CR LF.
+        TextBuilder b{out, kMessageBufferSize, std::strlen(out)};
+        b.append("\r\n");
+    }
+}
+
+void write_first_format(int prefix_index, int shown, const char *message, const char *input_line) {
+    char line[2 * kMessageBufferSize + 64];
     TextBuilder b{line, sizeof line};
     b.append(severity_prefix(prefix_index));
     b.append(" (");
@@ -106,12 +130,14 @@ void write_first_format(int prefix_index, int shown, const char *message) {
     // Catalog texts end with CR LF; a caller's text may not, and the report
     // must still end its line.
     if (!ends_with_line_end(line, b.length)) b.append("\r\n");
+    b.append(input_line);
     platform::stderr_write(line, b.length);
     platform::stderr_flush();
 }
 
-void write_second_format(int shown, int report_class, const char *extra, const char *message) {
-    char line[kMessageBufferSize + kExtraLimit + 64];
+void write_second_format(int shown, int report_class, const char *extra, const char *message,
+                         const char *input_line) {
+    char line[2 * kMessageBufferSize + kExtraLimit + 64];
     TextBuilder b{line, sizeof line};
     b.append("\r\nrun-time error ");
     b.append(report_class == kClassMath ? "M" : "F");
@@ -123,6 +149,7 @@ void write_second_format(int shown, int report_class, const char *extra, const c
     }
     b.append(message);
     b.append("\r\n");
+    b.append(input_line);
     platform::stderr_write(line, b.length);
     platform::stderr_flush();
 }
@@ -164,12 +191,14 @@ void report(const ReportRequest &r, bool may_end) {
     const char *format = from_catalog ? catalog_message_or_not_found(r.status) : r.text;
     char message[kMessageBufferSize];
     expand_message(format, r.nargs, r.args, message);
+    char input_line[kMessageBufferSize];
+    expand_input_line(r, input_line);
 
     redirect_stderr_once();
     if (r.second_format)
-        write_second_format(shown, r.report_class, r.extra, message);
+        write_second_format(shown, r.report_class, r.extra, message, input_line);
     else
-        write_first_format(prefix_index, shown, message);
+        write_first_format(prefix_index, shown, message, input_line);
 
     if (prefix_index == 4 && may_end) end_process(from_catalog ? r.status : ((severity << 30) | low));
 }
@@ -196,6 +225,65 @@ void for__signal_error(status_t status, int nargs, ...) {
     va_start(args, nargs);
     report({.status = status, .args = &args, .nargs = nargs}, true);
     va_end(args);
+}
+
+namespace {
+
+// Reports an I/O status with its unit number and file name (two printf
+// arguments after nargs) and the input record of the request.
+void report_io(ReportRequest request, int nargs, ...) {
+    va_list args;
+    va_start(args, nargs);
+    request.args = &args;
+    request.nargs = nargs;
+    report(request, true);
+    va_end(args);
+}
+
+bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+size_t shown_width(char c) { return printable(static_cast<unsigned char>(c)) ? 1 : 4; }
+
+}  // namespace
+
+void for__signal_io_error(status_t status, int32_t unit, const char *name, const char *input_text, int32_t record) {
+    report_io({.status = status, .input_text = input_text, .input_record = record}, 2, int(unit), name);
+}
+
+void render_input_record(const char *begin, const char *end, const char *position, char *out) {
+    // The position may be left from another buffer (a record read that
+    // failed): it is compared as a number, and kept within the record.
+    const auto at = reinterpret_cast<uintptr_t>(position);
+    if (at < reinterpret_cast<uintptr_t>(begin)) position = begin;
+    if (at > reinterpret_cast<uintptr_t>(end)) position = end;
+    size_t total = 0;
+    for (const char *p = begin; p < end && total <= kInputTextWidth; ++p) total += shown_width(*p);
+    const char *from = begin;
+    const char *to = end;
+    if (total > kInputTextWidth) {
+        // Most of the room goes to the text that led up to the position (the
+        // value or name being read ends there), the rest to what follows.
+        from = to = position;
+        size_t used = 0;
+        while (from > begin && used + shown_width(from[-1]) <= kInputTextWidth * 3 / 4) used += shown_width(*--from);
+        while (to < end && used + shown_width(*to) <= kInputTextWidth) used += shown_width(*to++);
+        while (from > begin && used + shown_width(from[-1]) <= kInputTextWidth) used += shown_width(*--from);
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    TextBuilder b{out, kInputTextSize};
+    out[0] = '\0';
+    if (from > begin) b.append("...");
+    b.append("\"");
+    for (const char *p = from; p < to; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (printable(c)) {
+            b.append(p, 1);
+            continue;
+        }
+        const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        b.append(escaped, 4);
+    }
+    b.append("\"");
+    if (to < end) b.append("...");
 }
 
 void for__report_continue(status_t status, int nargs, ...) {

@@ -115,8 +115,9 @@ status_t fmt_stmt_start(Lub *lub, FmtState *fs, uint8_t family, uint32_t ctl, co
 int32_t fmt_stmt_fail(Lub *lub, status_t reported, status_t iostat) {
     StmtWork *work = stmt_work(lub);
     const auto family = static_cast<uint8_t>(fmt_stmt_family(work));
+    // An internal READ's file stays open: the I/O error return shows its
+    // record in the report and then closes it.
     if (family == kFmtIntWrite) for__internal_close(lub, true);
-    if (family == kFmtIntRead) for__internal_close(lub, false);
     if (FmtState *fs = fmt_stmt_state(work)) for__fmt_end(fs);
     store_size(lub);
     lub->flags2 &= ~(f2::kRewriteActive | f2::kPadThisStatement);

@@ -1,12 +1,14 @@
 // The I/O error return: every I/O statement leaves through here. It records
 // the last error for ERRSNS, decides between giving a value back to the
 // program (IOSTAT=, ERR=, END=, EOR=) and reporting, finishes an open line
-// on standard output before a report, and disposes of the unit.
+// on standard output before a report, takes the record of a READ that
+// failed on its text for the report, and disposes of the unit.
 #include <cstddef>
 #include <cstring>
 
 #include "forrtl/close.hpp"
 #include "forrtl/diags.hpp"
+#include "forrtl/internal_file.hpp"
 #include "forrtl/lub_mgt.hpp"
 #include "forrtl/reentrancy.hpp"
 #include "platform/platform.hpp"
@@ -99,6 +101,46 @@ void finish_standard_output_line(Lub *failing) {
     }
 }
 
+// Errors in the text of an input record: their report shows the record.
+bool is_input_text_error(status_t s) {
+    return s == kStatusNmlSyntaxError || s == kStatusNmlTooManyValues || s == kStatusNmlBadReference ||
+           s == kStatusListSyntaxError || s == kStatusInputConversion;
+}
+
+// The number of the record a READ is in, or 0 when it has none. A
+// sequential unit's rec_number is that of the next record (1 at the start
+// of the file), a direct unit's that of the record being read; an internal
+// file counts its records itself.
+int32_t current_record_number(const Lub *lub) {
+    if (lub->unit_number == kUnitInternal) {
+        const auto *file = static_cast<const InternalFile *>(lub->int_desc);
+        if (file == nullptr || !file->open || file->record_index >= file->record_count) return 0;
+        return file->record_index < INT32_MAX ? int32_t(file->record_index + 1) : 0;
+    }
+    if ((lub->flags1 & f1::kDirect) != 0) return lub->rec_number > 0 ? lub->rec_number : 0;
+    return lub->rec_number > 1 ? lub->rec_number - 1 : 0;
+}
+
+// The current record of a formatted, list-directed or namelist READ that
+// failed on its text, rendered for the report. Taken before the unit is
+// disposed of, which may free the record buffer. False when there is no
+// record to show.
+bool take_input_record(const Lub *lub, status_t status, char *out) {
+    if (!is_input_text_error(status) || lub->stmt_code != kStmtRead || (lub->flags1 & f1::kFormatted) == 0)
+        return false;
+    const char *begin = lub->rec_start;
+    const char *end = lub->rec_end;
+    if (lub->rec_buf == nullptr || begin == nullptr || end == nullptr || begin < lub->rec_buf || end <= begin)
+        return false;
+    render_input_record(begin, end, lub->rec_pos, out);
+    return true;
+}
+
+void close_internal_input(Lub *lub) {
+    const auto *file = static_cast<const InternalFile *>(lub->int_desc);
+    if (file != nullptr && file->open && !file->output) for__internal_close(lub, false);
+}
+
 void update_end_flag(Lub *lub) {
     if ((lub->flags1 & f1::kNoWriteSinceEof) == 0 && (lub->flags1 & f1::kConnectCtl7) != 0)
         lub->flags1 &= ~f1::kAtEof;
@@ -138,6 +180,9 @@ int32_t for__io_return(int disposition, status_t status, status_t iostat_status,
     store_last_error(iostat_status, lub->os_error, unit);
 
     bool report = false;
+    char input_text[kInputTextSize];
+    bool shows_input = false;
+    int32_t record = 0;
     int32_t result;
     if ((lub->flags1 & f1::kHasIostatOrErr) != 0 ||
         (status == kStatusOutputConversion && (lub->flags2 & f2::kReturnConversionErrors) != 0)) {
@@ -151,6 +196,8 @@ int32_t for__io_return(int disposition, status_t status, status_t iostat_status,
         result = kResultEor;
     } else {
         report = true;
+        shows_input = take_input_record(lub, status, input_text);
+        record = current_record_number(lub);
         result = int32_t(status);
         finish_standard_output_line(lub);
         if (lub->os_error != 0) {
@@ -159,6 +206,9 @@ int32_t for__io_return(int disposition, status_t status, status_t iostat_status,
         }
     }
     if (result == kResultEnd || result == kResultEor) update_end_flag(lub);
+    // An internal READ keeps its file open until here, so that its record
+    // can be shown; the file is closed before the unit goes.
+    if (lub->unit_number == kUnitInternal) close_internal_input(lub);
 
     switch (disposition) {
     case kIoKeep: break;
@@ -168,7 +218,7 @@ int32_t for__io_return(int disposition, status_t status, status_t iostat_status,
     default: TVKRMD_INTERNAL_CHECK_FAILED();
     }
 
-    if (report) for__signal_error(status, 2, unit, name);
+    if (report) for__signal_io_error(status, unit, name, shows_input ? input_text : nullptr, record);
     return int32_t(int16_t(uint16_t(uint32_t(result) & 0xFFFFu)));
 }
 

@@ -36,6 +36,10 @@ void end_statement_storage(Lub *lub, StmtWork *work) {
     if (is_internal(lub)) for__internal_close(lub, false);
 }
 
+// The same when an item fails: an internal file stays open for the I/O
+// error return, which shows its record in the report and then closes it.
+void end_failed_statement_storage(StmtWork *work) { lis::scan_end(work); }
+
 // What the item that wants the next value is, for the scanner.
 lis::ItemWants wants_of(const Lub *lub, const IoItem &item) {
     const TypeInfo &info = type_info(edit_type_code(item.type_code));
@@ -101,7 +105,7 @@ inline status_t read_element(Lub *lub, StmtWork *work, const IoItem &item, char 
         st = read_element(lub, work, item, item.address, fast);
     else if (st == lis::kNotPlain)  // the fast path did not take the value
         st = read_element_general(lub, work, item, item.address);
-    if (st != kSuccess) end_statement_storage(lub, work);
+    if (st != kSuccess) end_failed_statement_storage(work);
     return st;
 }
 
@@ -110,7 +114,7 @@ inline status_t read_element(Lub *lub, StmtWork *work, const IoItem &item, char 
     status_t st = lis::read_plain_real8(lub, work, item.address);
     if (st == kSuccess) return st;
     st = read_element_general(lub, work, item, item.address);
-    if (st != kSuccess) end_statement_storage(lub, work);
+    if (st != kSuccess) end_failed_statement_storage(work);
     return st;
 }
 

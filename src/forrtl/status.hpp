@@ -151,6 +151,11 @@ inline constexpr status_t kStatusFormattedToUnformatted = severe(257);
 inline constexpr status_t kStatusDirectToKeyed = severe(258);
 // "sequential-access I/O to unit open for direct access"
 inline constexpr status_t kStatusSequentialToDirect = severe(259);
+// "invalid text is %s in record number %d": the input record a READ's
+// error report shows, with its number.
+inline constexpr status_t kStatusInvalidTextInRecord = severe(262);
+// "invalid text is %s": the same where the record has no number.
+inline constexpr status_t kStatusInvalidText = severe(263);
 // "operation requires file to be on disk or tape"
 inline constexpr status_t kStatusRequiresDiskOrTape = severe(264);
 // "operation requires sequential file organization and access"

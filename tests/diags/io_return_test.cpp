@@ -238,6 +238,59 @@ TEST(IoReturn, UnhandledErrorsAreReported) {
     }
 }
 
+// Which reports show the input record: errors in the text of a record that
+// a formatted READ holds. A sequential unit's rec_number is that of the
+// next record; without a record number the shorter message is used.
+TEST(IoReturn, InputTextErrorsOfAFormattedReadShowTheRecord) {
+    constexpr status_t kNmlSyntax17 = 0xC0000011u, kListSyntax59 = 0xC000003Bu, kConv64 = 0xC0000040u;
+    struct Case {
+        const char *name;
+        status_t status;
+        uint8_t stmt_code;
+        uint32_t flags1;
+        int32_t rec_number;
+        const char *record;
+        const char *line;  // the line after the message, "" for none
+    };
+    const Case cases[] = {
+        {"namelist syntax", kNmlSyntax17, rtl::kStmtRead, f1::kFormatted, 4, " I = )",
+         "invalid text is \" I = )\" in record number 3\r\n"},
+        {"list syntax", kListSyntax59, rtl::kStmtRead, f1::kFormatted, 2, "1.2.3",
+         "invalid text is \"1.2.3\" in record number 1\r\n"},
+        {"direct record", kConv64, rtl::kStmtRead, f1::kFormatted | f1::kDirect, 7, "12x",
+         "invalid text is \"12x\" in record number 7\r\n"},
+        {"no record number", kConv64, rtl::kStmtRead, f1::kFormatted, 1, "12x", "invalid text is \"12x\"\r\n"},
+        {"append position", kConv64, rtl::kStmtRead, f1::kFormatted, rtl::kRecordUnknown, "12x",
+         "invalid text is \"12x\"\r\n"},
+        {"not an input text error", kEof24, rtl::kStmtRead, f1::kFormatted, 2, "12x", ""},
+        {"not a READ", kConv64, rtl::kStmtWrite, f1::kFormatted, 2, "12x", ""},
+        {"unformatted", kConv64, rtl::kStmtRead, f1::kUnformatted, 2, "12x", ""},
+        {"empty record", kConv64, rtl::kStmtRead, f1::kFormatted, 2, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildResult r = run_in_child(
+            [&] {
+                UnitFixture u(5, "in.dat");
+                char buffer[16];
+                const size_t length = std::strlen(c.record);
+                std::memcpy(buffer, c.record, length);
+                u.lub.stmt_code = c.stmt_code;
+                u.lub.flags1 |= c.flags1;
+                u.lub.rec_number = c.rec_number;
+                u.lub.rec_buf = u.lub.rec_start = buffer;
+                u.lub.rec_end = u.lub.rec_pos = buffer + length;
+                rtl::for__io_return(rtl::kIoKeep, c.status, c.status, &u.lub);
+            },
+            clean_env());
+        const std::string message = rtl::catalog_message(c.status);
+        const std::string head = message.substr(0, message.find(", unit"));
+        EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status & 0xFFFF) + "): " + head +
+                             ", unit 5, file in.dat\r\n" + c.line);
+        EXPECT_EQ(r.exit_code, severe_exit_code(c.status & 0xFFFF));
+    }
+}
+
 TEST(IoReturn, FileNameInTheMessageIsBounded) {
     struct Case {
         std::string stored;

@@ -23,6 +23,8 @@ TEST(StatusNames, EachNameIsTheCatalogEntryOfItsMeaning) {
         NAMED(kStatusDispositionModified, "requested disposition modified, file not deleted"),
         NAMED(kStatusFormatSyntaxNear, "format syntax error at or near %.*s"),
         NAMED(kStatusOutputConversion, "output conversion error"),
+        NAMED(kStatusInvalidTextInRecord, "invalid text is %s in record number %d\r"),
+        NAMED(kStatusInvalidText, "invalid text is %s\r"),
         NAMED(kStatusInvalidTraps, "%d floating invalid traps"),
         NAMED(kStatusOverflowTraps, "%d floating overflow traps"),
         NAMED(kStatusZeroDivideTraps, "%d floating divide-by-zero traps"),

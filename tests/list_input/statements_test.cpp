@@ -111,17 +111,18 @@ TEST(ListStatements, ErrorsWithoutIostatAreReported) {
         const char *items;
         const char *message;
         int number;
+        std::string record;  // the line that shows the input record, if any
     } cases[] = {
-        {"1\n", "i4 i4", "end-of-file during read", 24},
-        {"1.2.3\n", "r8", "list-directed I/O syntax error", 59},
-        {"300\n", "i1", "input conversion error", 64},
+        {"1\n", "i4 i4", "end-of-file during read", 24, ""},
+        {"1.2.3\n", "r8", "list-directed I/O syntax error", 59, "invalid text is \"1.2.3\" in record number 1\r\n"},
+        {"300\n", "i1", "input conversion error", 64, "invalid text is \"300\" in record number 1\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
         ListFile file(c.input);
         auto r = run_in_child([&] { file.read(c.items, 0); });
         EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.number) + "): " + c.message + ", unit 10, file " +
-                             file.path + "\r\n");
+                             file.path + "\r\n" + c.record);
         EXPECT_EQ(r.exit_code, severe_exit_code(c.number));
     }
 }
