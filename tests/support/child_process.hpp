@@ -59,4 +59,14 @@ inline bool ended_by_abort(const ChildResult &r) {
 // Starts a program (argv[0] is a path) with the options and waits for it.
 ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options = {});
 
+#ifdef _WIN32
+// A test program started with this variable set writes the arguments after
+// its name, each followed by '|', to the file the variable names, and exits
+// with 0 before any test runs: a program of known behaviour that Windows
+// tests can start (where POSIX tests use a shell script).
+inline constexpr const char *kArgumentsFileVariable = "TVKRMD_ARGUMENTS_FILE";
+// The path of the running test program.
+std::string this_program_path();
+#endif
+
 }  // namespace tvkrmd::test
