@@ -49,9 +49,6 @@ struct FaultCase {
 };
 
 TEST(Faults, ReportCloseEveryUnitAndExitWithTheStatus) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the stack-overflow case does not yet reach the filter on 32-bit Windows under Wine (the process exits with 0)";
-#endif
     const FaultCase cases[] = {
         {"null dereference", null_dereference, "forrtl: severe (157): Program Exception - access violation\r\n",
          157},

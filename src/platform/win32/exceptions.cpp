@@ -126,6 +126,51 @@ LONG WINAPI on_vectored(EXCEPTION_POINTERS *pointers) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+// A stack overflow leaves the filter only what the thread's stack
+// guarantee gives, which Wine does not honour and which closing every unit
+// can outgrow: the filter runs on a fiber of its own stack instead, made
+// when the filter is installed, in the same thread (its thread-local state
+// and the locks it holds stay its own). One overflow at a time uses it.
+struct OverflowFiber {
+    void *fiber;
+    void *back;  // the fiber of the overflowed thread
+    ExceptionFilter filter;
+    ExceptionRecord *record;
+    void *context;
+    int32_t verdict;
+};
+OverflowFiber g_overflow = {};
+volatile LONG g_overflow_busy = 0;
+constexpr SIZE_T kOverflowStackCommit = 64 * 1024, kOverflowStackReserve = 256 * 1024;
+
+void WINAPI overflow_fiber_main(void *) {
+    for (;;) {
+        g_overflow.verdict = g_overflow.filter(g_overflow.record, g_overflow.context);
+        SwitchToFiber(g_overflow.back);
+    }
+}
+
+int32_t run_filter(ExceptionFilter filter, ExceptionRecord *record, CONTEXT *context, DWORD os_code) {
+    if (os_code != EXCEPTION_STACK_OVERFLOW || g_overflow.fiber == nullptr ||
+        InterlockedExchange(&g_overflow_busy, 1) != 0)
+        return filter(record, context);
+    // (A thread that is a fiber of the program's already keeps its stack.)
+    void *back = ConvertThreadToFiber(nullptr);
+    if (back == nullptr) {
+        InterlockedExchange(&g_overflow_busy, 0);
+        return filter(record, context);
+    }
+    g_overflow.back = back;
+    g_overflow.filter = filter;
+    g_overflow.record = record;
+    g_overflow.context = context;
+    SwitchToFiber(g_overflow.fiber);
+    const int32_t verdict = g_overflow.verdict;
+    ConvertFiberToThread();
+    InterlockedExchange(&g_overflow_busy, 0);
+    return verdict;
+}
+
 LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
     EXCEPTION_RECORD *os_record = pointers->ExceptionRecord;
     CONTEXT *context = pointers->ContextRecord;
@@ -146,7 +191,7 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
     ExceptionFilter filter = g_filter;
     CurrentException saved = t_current;
     t_current = CurrentException{context, os_code};
-    int32_t verdict = filter != nullptr ? filter(&record, context) : kExceptionContinueSearch;
+    int32_t verdict = filter != nullptr ? run_filter(filter, &record, context, os_code) : kExceptionContinueSearch;
     t_current = saved;
     if (verdict == kExceptionContinueExecution) {
         if (is_sse_code(os_code)) {
@@ -190,6 +235,8 @@ uint32_t set_error_mode(uint32_t mode) { return SetErrorMode(mode); }
 void install_exception_filter(ExceptionFilter filter) {
     g_filter = filter;
     reserve_stack_for_filter();
+    if (g_overflow.fiber == nullptr)
+        g_overflow.fiber = CreateFiberEx(kOverflowStackCommit, kOverflowStackReserve, 0, overflow_fiber_main, nullptr);
     static volatile LONG vectored = 0;
     if (InterlockedExchange(&vectored, 1) == 0) AddVectoredExceptionHandler(1, on_vectored);
     SetUnhandledExceptionFilter(on_unhandled);
