@@ -130,11 +130,13 @@ TEST(Faults, ATrapInsideAMathOperationResumesAndTheNextOneStillTraps) {
 }
 
 TEST(Faults, IgnoreExceptionsLeavesTheFaultToThePlatform) {
-#ifdef _WIN32
-    GTEST_SKIP() << "checks the POSIX signal that ends the process; the Windows form of the platform's own ending is not written yet";
-#endif
     auto r = run_in_child(null_dereference, env_with("FOR_IGNORE_EXCEPTIONS", "Y"));
+#ifdef _WIN32
+    // The system ends the process with the exception code as its exit code.
+    EXPECT_EQ(r.exit_code, status_exit_code(0xC0000005u));
+#else
     EXPECT_EQ(r.signal, SIGSEGV);
+#endif
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
 }
