@@ -88,9 +88,6 @@ TEST(Faults, ReportCloseEveryUnitAndExitWithTheStatus) {
 }
 
 TEST(Faults, AProgramsOwnSigfpeHandlerReceivesTheTrap) {
-#ifdef _WIN32
-    GTEST_SKIP() << "on 32-bit Windows the library's exception filter takes the trap before the program's SIGFPE handler; the handler hand-over is not built for that target yet";
-#endif
     auto r = run_in_child(
         [] {
             signal(SIGFPE, [](int) {

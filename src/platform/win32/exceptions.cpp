@@ -171,6 +171,28 @@ int32_t run_filter(ExceptionFilter filter, ExceptionRecord *record, CONTEXT *con
     return verdict;
 }
 
+LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+
+// Left to the program: the C run-time library's own filter, which was in
+// place before the library's, delivers the signal to the program's handler.
+// It knows the x87 codes, so an SSE trap goes to it under the code of the
+// exception it raised; a trap resumed after the handler returns is stepped
+// over as the library's own are. What that filter does not take ends the
+// process with the exception code, without the system's crash report.
+LONG pass_on(EXCEPTION_POINTERS *pointers) {
+    EXCEPTION_RECORD record = *pointers->ExceptionRecord;
+    const DWORD os_code = record.ExceptionCode;
+    if (is_sse_code(os_code)) {
+        record.ExceptionCode = sse_code(pointers->ContextRecord);
+        record.NumberParameters = 0;
+    }
+    EXCEPTION_POINTERS passed = {&record, pointers->ContextRecord};
+    const LONG verdict = g_previous_filter(&passed);
+    if (verdict != EXCEPTION_CONTINUE_EXECUTION) return EXCEPTION_EXECUTE_HANDLER;
+    if (is_sse_code(os_code)) step_over_sse_trap(pointers->ContextRecord);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
 LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
     EXCEPTION_RECORD *os_record = pointers->ExceptionRecord;
     CONTEXT *context = pointers->ContextRecord;
@@ -211,6 +233,7 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
         }
         if (os_code == EXCEPTION_INT_OVERFLOW) return EXCEPTION_CONTINUE_EXECUTION;
     }
+    if (verdict == kExceptionContinueSearch && g_previous_filter != nullptr) return pass_on(pointers);
     // Not handled: the process ends with the exception code as its exit
     // code, without the system's crash report.
     return EXCEPTION_EXECUTE_HANDLER;
@@ -239,7 +262,8 @@ void install_exception_filter(ExceptionFilter filter) {
         g_overflow.fiber = CreateFiberEx(kOverflowStackCommit, kOverflowStackReserve, 0, overflow_fiber_main, nullptr);
     static volatile LONG vectored = 0;
     if (InterlockedExchange(&vectored, 1) == 0) AddVectoredExceptionHandler(1, on_vectored);
-    SetUnhandledExceptionFilter(on_unhandled);
+    LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(on_unhandled);
+    if (previous != on_unhandled) g_previous_filter = previous;
 }
 
 void prepare_thread_for_exceptions() { reserve_stack_for_filter(); }
