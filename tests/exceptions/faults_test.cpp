@@ -139,13 +139,16 @@ TEST(Faults, IgnoreExceptionsLeavesTheFaultToThePlatform) {
 }
 
 // An SSE multiplication whose exact result is a denormal, and the same
-// value scaled by FSCALE on the x87 unit.
-double sse_underflow() {
+// value scaled by FSCALE on the x87 unit. The results are stored, not
+// returned: a 32-bit function returns a double on the x87 stack, and with
+// x87 underflow unmasked storing a denormal from there traps too (and
+// leaves the destination unwritten).
+void sse_underflow(volatile double *out) {
     volatile double tiny = 1e-160;
-    return tiny * tiny;
+    *out = tiny * tiny;
 }
 
-double x87_fscale_underflow() {
+void x87_fscale_underflow(volatile double *out) {
     double one = 1.0, scale = -20000.0, result;
     __asm__ volatile(
         "fldl %2\n\t"
@@ -155,7 +158,7 @@ double x87_fscale_underflow() {
         "fstpl %0"
         : "=m"(result)
         : "m"(one), "m"(scale));
-    return result;
+    *out = result;
 }
 
 // After for_set_fpe_ has unmasked underflow, for_enable_underflow counts
@@ -163,12 +166,9 @@ double x87_fscale_underflow() {
 // (the trap stays armed for the next), and the end of the run reports the
 // count once.
 TEST(Faults, ThreeCountedUnderflowsTwoReportsAndTheCountAtTheEnd) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the step over a resumed SSE underflow trap does not yet give the absorbed result on 32-bit Windows";
-#endif
     struct Case {
         const char *name;
-        double (*underflow)();
+        void (*underflow)(volatile double *);
         const char *out;
     } cases[] = {
         {"SSE", sse_underflow, "1e-320 1e-320 1e-320 | 3 0 0 0\n"},
@@ -181,8 +181,8 @@ TEST(Faults, ThreeCountedUnderflowsTwoReportsAndTheCountAtTheEnd) {
                 const uint32_t trap_underflow = TVKRMD_FPE_TRAP_UNDERFLOW;
                 for_set_fpe_(&trap_underflow);
                 for_enable_underflow();
-                double results[3];
-                for (double &x : results) x = c.underflow();
+                volatile double results[3];
+                for (volatile double &x : results) c.underflow(&x);
                 int32_t counts[4];
                 for_get_fpe_counts_(4, counts);
                 std::printf("%.3g %.3g %.3g | %d %d %d %d\n", results[0], results[1], results[2], counts[0],
@@ -207,8 +207,8 @@ TEST(Faults, AnUnderflowThatIsNotAbsorbedEndsTheProgram) {
         [] {
             const uint32_t trap_underflow = TVKRMD_FPE_TRAP_UNDERFLOW;
             for_set_fpe_(&trap_underflow);
-            volatile double result = sse_underflow();
-            (void)result;
+            volatile double result;
+            sse_underflow(&result);
         },
         clean_env());
     EXPECT_EQ(r.err, "forrtl: error (74): floating underflow\r\n");
