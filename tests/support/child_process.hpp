@@ -60,11 +60,14 @@ inline bool ended_by_abort(const ChildResult &r) {
 ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options = {});
 
 #ifdef _WIN32
-// A test program started with this variable set writes the arguments after
-// its name, each followed by '|', to the file the variable names, and exits
-// with 0 before any test runs: a program of known behaviour that Windows
-// tests can start (where POSIX tests use a shell script).
+// A test program started with this variable set (and not as a test run: its
+// first argument is no --gtest_filter) writes the arguments after its name,
+// each followed by '|', to the file the variable names, and exits before
+// any test runs, with the status kArgumentsStatusVariable gives (0 when it
+// is not set): a program of known behaviour that Windows tests can start
+// (where POSIX tests use a shell script).
 inline constexpr const char *kArgumentsFileVariable = "TVKRMD_ARGUMENTS_FILE";
+inline constexpr const char *kArgumentsStatusVariable = "TVKRMD_ARGUMENTS_STATUS";
 // The path of the running test program.
 std::string this_program_path();
 #endif

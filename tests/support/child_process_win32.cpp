@@ -101,15 +101,17 @@ struct ChildStartup {
 } g_child_startup;
 
 // A program started with kArgumentsFileVariable set only writes its
-// arguments, as the C start-up code split them, to that file.
+// arguments, as the C start-up code split them, to that file. A test run of
+// this program (the child of run_in_child) inherits the variable from the
+// test that wants its own started program to write them.
 struct ArgumentsDump {
     ArgumentsDump() {
         std::string file = env_string(kArgumentsFileVariable);
-        if (file.empty()) return;
+        if (file.empty() || (__argc > 1 && std::strncmp(__argv[1], "--gtest_filter=", 15) == 0)) return;
         std::string text;
         for (int i = 1; i < __argc; ++i) text += std::string(__argv[i]) + "|";
         write_file(file, text);
-        std::exit(0);
+        std::exit(atoi(env_string(kArgumentsStatusVariable).c_str()));
     }
 } g_arguments_dump;
 
