@@ -15,8 +15,8 @@ namespace tvkrmd::rtl {
 
 namespace {
 
-// Largest byte count or address span an item may have: what a pointer
-// difference can express.
+// Largest address span an item may have: what a pointer difference can
+// express.
 constexpr int64_t kMaxSpan = PTRDIFF_MAX;
 
 // Reads the argument stream word by word (arg_stream.hpp).
@@ -42,7 +42,10 @@ int64_t extent_of(const IoDim &d) {
 }
 
 // Element count of a section, its byte length, and a check that every
-// element offset from the base fits a pointer difference.
+// element offset from the base fits a pointer difference. The byte length
+// itself may go past that (a stride of 0 repeats one element): only a
+// contiguous section is moved as one block, and its bytes lie within the
+// span.
 status_t size_section(IoItem *item) {
     const IoArrayInfo &a = item->array;
     item->count = 0;
@@ -61,8 +64,7 @@ status_t size_section(IoItem *item) {
             return kStatusInvalidArgument;
     }
     int64_t bytes;
-    if (__builtin_mul_overflow(count, static_cast<int64_t>(item->elem_size), &bytes) || bytes > kMaxSpan)
-        return kStatusInvalidArgument;
+    if (__builtin_mul_overflow(count, static_cast<int64_t>(item->elem_size), &bytes)) return kStatusInvalidArgument;
     item->count = count;
     item->byte_length = bytes;
     return kSuccess;

@@ -140,8 +140,53 @@ inline Complex k_cpow(const Complex &a, const Complex &b) {
 
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;  // pi / 180
 
+// An exact sum hi + lo of a and b (Knuth's two-sum).
+inline void two_sum(double a, double b, double &hi, double &lo) {
+    hi = a + b;
+    const double b_part = hi - a;
+    lo = (a - (hi - b_part)) + (b - b_part);
+}
+
+// The sine (Cosine false) or cosine of the radian angle x = r * pi/180 when
+// r lies within about 4e-7 degrees of a non-zero multiple n of 90 (a
+// reduced angle of -180 or -270, say): there the result is ±1 or ±(x - n *
+// pi/2), and a radian function that reduces with a short pi (the x87-based
+// ones of some C libraries) keeps few correct bits of that remainder. The
+// remainder is formed with pi/2 in four parts, the first three short enough
+// that their multiples by n are exact, and the result is rounded once, so
+// that it is the correctly rounded value on every target. False when r is
+// not that near a multiple of 90.
+template <bool Cosine>
+inline bool near_quadrant(double r, double x, double &result) {
+    constexpr double kHalfPi1 = 1.57079632673412561417e+00;  // 33 bits
+    constexpr double kHalfPi2 = 6.07710050630396597660e-11;  // 33 bits
+    constexpr double kHalfPi3 = 2.02226624871116645580e-21;  // 33 bits
+    constexpr double kHalfPi4 = 8.47842766036889956997e-32;
+    if (!(r > -360.0 && r < 360.0)) return false;
+    const double quarters = r / 90.0;
+    const int n = quarters >= 0.0 ? static_cast<int>(quarters + 0.5) : -static_cast<int>(0.5 - quarters);
+    if (n == 0) return false;
+    const double a = x - n * kHalfPi1;  // exact: x is near n * kHalfPi1
+    double hi, lo1, lo2;
+    two_sum(a, -n * kHalfPi2, hi, lo1);
+    two_sum(hi, -n * kHalfPi3, hi, lo2);
+    const double lo = lo1 + lo2 - n * kHalfPi4;
+    // Below 2^-27 the sine of the remainder y is y - y^3/6 and its cosine
+    // rounds to 1.
+    if (!(hi > -0x1p-27 && hi < 0x1p-27)) return false;
+    const double sine = hi + (lo - hi * hi * hi / 6.0);
+    switch ((n + 4 + (Cosine ? 1 : 0)) % 4) {
+        case 0: result = sine; break;
+        case 1: result = 1.0; break;
+        case 2: result = -sine; break;
+        default: result = -1.0; break;
+    }
+    return true;
+}
+
 // SIND and COSD reduce with fmod(x, 360); a reduced angle of exactly 0, 90,
-// 180 or 270 gives the exact value, others go through the radian function.
+// 180 or 270 gives the exact value, others go through the radian function
+// (by way of near_quadrant next to the other multiples of 90).
 template <typename R>
 inline R k_sind(double x) {
     OperationScope scope(kOpSin);
@@ -149,6 +194,8 @@ inline R k_sind(double x) {
     if (r == 0.0 || r == 180.0) return R(0);
     if (r == 90.0) return R(1);
     if (r == 270.0) return R(-1);
+    double near = 0.0;
+    if (near_quadrant<false>(r, r * kRadiansPerDegree, near)) return R(near);
     return R(platform::math_call(MathFunction::Sin, r * kRadiansPerDegree, 0.0));
 }
 template <typename R>
@@ -158,6 +205,8 @@ inline R k_cosd(double x) {
     if (r == 0.0) return R(1);
     if (r == 90.0 || r == 270.0) return R(0);
     if (r == 180.0) return R(-1);
+    double near = 0.0;
+    if (near_quadrant<true>(r, r * kRadiansPerDegree, near)) return R(near);
     return R(platform::math_call(MathFunction::Cos, r * kRadiansPerDegree, 0.0));
 }
 template <typename R>

@@ -99,8 +99,25 @@ struct SplitOut {
     int32_t drive_length, dir_length, name_length, ext_length;
 };
 
-// The full path split into drive (none here: blank), directory (with its
-// final '/'), name and extension (from the last '.' of the last component).
+
+
+size_t drive_prefix_length(const char *full) {
+    return full[0] != '\0' && !platform::is_path_separator(full[0]) && full[1] == ':' ? 2 : 0;
+}
+
+// The length of the drive and directory part of a path: up to and with its
+// last separator (either one on Windows).
+size_t directory_part_length(const char *path) {
+    size_t end = drive_prefix_length(path);
+    for (size_t i = end; path[i] != '\0'; ++i) {
+        if (platform::is_path_separator(path[i])) end = i + 1;
+    }
+    return end;
+}
+
+// The full path split into drive (blank when there is none), directory
+// (after the drive, with its final separator), name and extension (from the
+// last '.' of the last component).
 int32_t split_path(const char *path, int32_t path_length, const SplitOut &o) {
     CText text(path, path_length);
     if (!text.ok()) return 0;
@@ -110,14 +127,16 @@ int32_t split_path(const char *path, int32_t path_length, const SplitOut &o) {
         set_port_error(kErrInvalid);
         return 0;
     }
-    const char *slash = std::strrchr(full, '/');
-    const size_t dir_len = slash != nullptr ? static_cast<size_t>(slash - full) + 1 : 0;
-    const char *base = full + dir_len;
+    const size_t drive_len = drive_prefix_length(full);
+    const size_t end_of_dir = directory_part_length(full);
+    const char *dir = full + drive_len;
+    const size_t dir_len = end_of_dir - drive_len;
+    const char *base = full + end_of_dir;
     const char *dot = std::strrchr(base, '.');
     const size_t base_len = std::strlen(base);
     const size_t name_len = dot != nullptr ? static_cast<size_t>(dot - base) : base_len;
-    copy_out("", 0, o.drive, o.drive_length);
-    copy_out(full, dir_len, o.dir, o.dir_length);
+    copy_out(full, drive_len, o.drive, o.drive_length);
+    copy_out(dir, dir_len, o.dir, o.dir_length);
     copy_out(base, name_len, o.name, o.name_length);
     copy_out(base + name_len, base_len - name_len, o.ext, o.ext_length);
     return static_cast<int32_t>(dir_len);
@@ -158,8 +177,7 @@ int32_t delete_files(const char *pattern, int32_t length) {
     platform::FindData found{};
     platform::FindHandle *search = platform::find_first_file(text.c_str(), &found);
     if (search == nullptr) return fail_from_os(), 0;
-    const char *slash = std::strrchr(text.c_str(), '/');
-    const size_t dir_len = slash != nullptr ? static_cast<size_t>(slash - text.c_str()) + 1 : 0;
+    const size_t dir_len = directory_part_length(text.c_str());
     int32_t deleted = 0;
     char path[platform::kMaxPath];
     do {
@@ -190,7 +208,7 @@ int32_t find_file(const char *name, int32_t name_length, const char *var, int32_
     for (const char *p = list; p != nullptr && file.length != 0;) {
         const char *end = std::strchr(p, platform::kPathListSeparator);
         const size_t dir_len = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
-        const bool needs_slash = dir_len > 0 && p[dir_len - 1] != '/';
+        const bool needs_slash = dir_len > 0 && !platform::is_path_separator(p[dir_len - 1]);
         if (dir_len > 0 && dir_len + 1 + file.length < sizeof candidate) {
             std::memcpy(candidate, p, dir_len);
             size_t at = dir_len;

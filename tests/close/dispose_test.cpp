@@ -13,18 +13,45 @@
 
 #include "close_support.hpp"
 
-#ifdef _WIN32
-TEST(Dispose, PrintAndSubmit) {
-    GTEST_SKIP() << "needs POSIX shell scripts as the print and submit programs";
-}
-#else
 namespace tvkrmd::test {
 namespace {
 
 using namespace tvkrmd::rtl;
 
-// A name a shell would split, expand and run parts of.
+// A name a shell (or the command interpreter) would split, expand and run
+// parts of.
+#ifdef _WIN32
+const char kAwkwardName[] = "my file & copy nul pwned & 'q' (x) ;.dat";
+#else
 const char kAwkwardName[] = "my file; $(touch pwned) 'q\" `x`.dat";
+#endif
+
+#ifdef _WIN32
+// The print program: this test program, which writes the arguments it is
+// given to `record` and exits with `status` (the variables are inherited by
+// what the test starts, and taken away with the program).
+struct PrintProgram {
+    std::string path = this_program_path();
+    PrintProgram(const TempDir &, const std::string &record, int status) {
+        ::setenv(kArgumentsFileVariable, record.c_str(), 1);
+        ::setenv(kArgumentsStatusVariable, std::to_string(status).c_str(), 1);
+    }
+    ~PrintProgram() {
+        ::unsetenv(kArgumentsFileVariable);
+        ::unsetenv(kArgumentsStatusVariable);
+    }
+};
+// What the print program records of its one argument.
+std::string recorded(const std::string &argument) { return argument + "|"; }
+#else
+// The print program: a script in `dir` that records its arguments in
+// `record`.
+struct PrintProgram {
+    std::string path;
+    PrintProgram(const TempDir &dir, const std::string &record, int status) : path(recorder(dir, record, status)) {}
+};
+std::string recorded(const std::string &argument) { return argument + "\n"; }
+#endif
 
 struct PrintDevice {
     explicit PrintDevice(const std::string &value) { ::setenv("FOR_DEFAULT_PRINT_DEVICE", value.c_str(), 1); }
@@ -37,13 +64,13 @@ ChildOptions print_device_options(const std::string &program) {
     return options;
 }
 
-bool wait_for(const std::function<bool()> &done) {
-    for (int i = 0; i < 3000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
+// The root directory, where a case goes back to when it leaves its scratch
+// directory (which must not stay the working directory to be removed).
+#ifdef _WIN32
+const char kRoot[] = "C:\\";
+#else
+const char kRoot[] = "/";
+#endif
 
 struct PrintCase {
     const char *name;
@@ -61,8 +88,8 @@ TEST_P(Print, RunsTheDeviceProgramWithTheFileAsOneArgument) {
     const PrintCase &c = GetParam();
     TempDir dir;
     std::string record = dir.file("argv.txt");
-    std::string program = c.program_status < 0 ? dir.file("no-such-program") : recorder(dir, record, c.program_status);
-    PrintDevice device(program);
+    PrintProgram recorder(dir, record, c.program_status);
+    PrintDevice device(c.program_status < 0 ? dir.file("no-such-program") : recorder.path);
     Connection conn;
     conn.path = dir.file(kAwkwardName);
     ASSERT_TRUE(connect(conn));
@@ -71,9 +98,12 @@ TEST_P(Print, RunsTheDeviceProgramWithTheFileAsOneArgument) {
     EXPECT_EQ(close_with(conn.unit, c.status), c.result);
     EXPECT_EQ(exists(conn.path), c.file_kept);
     // Waited for: the program has finished when CLOSE returns.
-    EXPECT_EQ(read_file(record), c.printed ? conn.path + "\n" : "");
+    EXPECT_EQ(read_file(record), c.printed ? recorded(conn.path) : "");
     EXPECT_FALSE(exists(dir.file("pwned")));
-    ASSERT_EQ(::chdir("/"), 0);
+    // A failed CLOSE leaves the unit's block behind, with its disposition
+    // (the cases after this one in the same process must not meet it).
+    EXPECT_EQ(close_with(conn.unit, nullptr), 0);
+    ASSERT_EQ(::chdir(kRoot), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,15 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Print, RelativeNameIsNotLookedUpOnPath) {
     TempDir dir;
     std::string record = dir.file("argv.txt");
-    PrintDevice device(recorder(dir, record));
+    PrintProgram recorder(dir, record, 0);
+    PrintDevice device(recorder.path);
     ASSERT_EQ(::chdir(dir.path.c_str()), 0);
     Connection conn;
     conn.path = "-rf";  // would be an option without its "./"
     ASSERT_TRUE(connect(conn));
     EXPECT_EQ(close_with(conn.unit, "PRINT/DELETE"), 0);
-    EXPECT_EQ(read_file(record), "./-rf\n");
+    EXPECT_EQ(read_file(record), recorded(std::string(".") + kPathSeparator + "-rf"));
     EXPECT_FALSE(exists(dir.file("-rf")));
-    ASSERT_EQ(::chdir("/"), 0);
+    ASSERT_EQ(::chdir(kRoot), 0);
 }
 
 TEST(Print, ToADeviceCopiesTheFile) {
@@ -113,7 +144,7 @@ TEST(Print, ToADeviceCopiesTheFile) {
 TEST(Print, FailedPrintWithoutIostatIsAnInformationAndTheProgramGoesOn) {
     TempDir dir;
     std::string path = dir.file("a.dat");
-    std::string program = recorder(dir, dir.file("argv.txt"), 1);
+    PrintProgram recorder(dir, dir.file("argv.txt"), 1);
     ChildResult r = run_in_child(
         [&] {
             Connection conn;
@@ -122,12 +153,26 @@ TEST(Print, FailedPrintWithoutIostatIsAnInformationAndTheProgramGoesOn) {
             int32_t result = close_with(conn.unit, "PRINT/DELETE", 0);
             std::printf("returned %d\n", result);
         },
-        print_device_options(program));
+        print_device_options(recorder.path));
     EXPECT_EQ(r.err,
               "forrtl: info (5): requested disposition modified, file not deleted, unit 10, file \"Unknown\"\r\n");
     EXPECT_EQ(r.out, "returned 5\n");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(exists(path));
+}
+
+#ifdef _WIN32
+TEST(Submit, RunsTheFileAsACommandFileWithoutWaiting) {
+    GTEST_SKIP() << "SUBMIT starts its command file with /bin/sh, which Windows has not: the command "
+                    "interpreter's form of SUBMIT is not built yet";
+}
+#else
+bool wait_for(const std::function<bool()> &done) {
+    for (int i = 0; i < 3000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 TEST(Submit, RunsTheFileAsACommandFileWithoutWaiting) {
@@ -172,6 +217,7 @@ TEST(Submit, FailingCommandFileIsNotDeleted) {
     EXPECT_TRUE(exists(conn.path));
 }
 
+#endif
+
 }  // namespace
 }  // namespace tvkrmd::test
-#endif

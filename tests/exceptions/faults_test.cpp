@@ -49,9 +49,6 @@ struct FaultCase {
 };
 
 TEST(Faults, ReportCloseEveryUnitAndExitWithTheStatus) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the stack-overflow case does not yet reach the filter on 32-bit Windows under Wine (the process exits with 0)";
-#endif
     const FaultCase cases[] = {
         {"null dereference", null_dereference, "forrtl: severe (157): Program Exception - access violation\r\n",
          157},
@@ -91,9 +88,6 @@ TEST(Faults, ReportCloseEveryUnitAndExitWithTheStatus) {
 }
 
 TEST(Faults, AProgramsOwnSigfpeHandlerReceivesTheTrap) {
-#ifdef _WIN32
-    GTEST_SKIP() << "on 32-bit Windows the library's exception filter takes the trap before the program's SIGFPE handler; the handler hand-over is not built for that target yet";
-#endif
     auto r = run_in_child(
         [] {
             signal(SIGFPE, [](int) {
@@ -133,23 +127,28 @@ TEST(Faults, ATrapInsideAMathOperationResumesAndTheNextOneStillTraps) {
 }
 
 TEST(Faults, IgnoreExceptionsLeavesTheFaultToThePlatform) {
-#ifdef _WIN32
-    GTEST_SKIP() << "checks the POSIX signal that ends the process; the Windows form of the platform's own ending is not written yet";
-#endif
     auto r = run_in_child(null_dereference, env_with("FOR_IGNORE_EXCEPTIONS", "Y"));
+#ifdef _WIN32
+    // The system ends the process with the exception code as its exit code.
+    EXPECT_EQ(r.exit_code, status_exit_code(0xC0000005u));
+#else
     EXPECT_EQ(r.signal, SIGSEGV);
+#endif
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
 }
 
 // An SSE multiplication whose exact result is a denormal, and the same
-// value scaled by FSCALE on the x87 unit.
-double sse_underflow() {
+// value scaled by FSCALE on the x87 unit. The results are stored, not
+// returned: a 32-bit function returns a double on the x87 stack, and with
+// x87 underflow unmasked storing a denormal from there traps too (and
+// leaves the destination unwritten).
+void sse_underflow(volatile double *out) {
     volatile double tiny = 1e-160;
-    return tiny * tiny;
+    *out = tiny * tiny;
 }
 
-double x87_fscale_underflow() {
+void x87_fscale_underflow(volatile double *out) {
     double one = 1.0, scale = -20000.0, result;
     __asm__ volatile(
         "fldl %2\n\t"
@@ -159,7 +158,7 @@ double x87_fscale_underflow() {
         "fstpl %0"
         : "=m"(result)
         : "m"(one), "m"(scale));
-    return result;
+    *out = result;
 }
 
 // After for_set_fpe_ has unmasked underflow, for_enable_underflow counts
@@ -167,12 +166,9 @@ double x87_fscale_underflow() {
 // (the trap stays armed for the next), and the end of the run reports the
 // count once.
 TEST(Faults, ThreeCountedUnderflowsTwoReportsAndTheCountAtTheEnd) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the step over a resumed SSE underflow trap does not yet give the absorbed result on 32-bit Windows";
-#endif
     struct Case {
         const char *name;
-        double (*underflow)();
+        void (*underflow)(volatile double *);
         const char *out;
     } cases[] = {
         {"SSE", sse_underflow, "1e-320 1e-320 1e-320 | 3 0 0 0\n"},
@@ -185,8 +181,8 @@ TEST(Faults, ThreeCountedUnderflowsTwoReportsAndTheCountAtTheEnd) {
                 const uint32_t trap_underflow = TVKRMD_FPE_TRAP_UNDERFLOW;
                 for_set_fpe_(&trap_underflow);
                 for_enable_underflow();
-                double results[3];
-                for (double &x : results) x = c.underflow();
+                volatile double results[3];
+                for (volatile double &x : results) c.underflow(&x);
                 int32_t counts[4];
                 for_get_fpe_counts_(4, counts);
                 std::printf("%.3g %.3g %.3g | %d %d %d %d\n", results[0], results[1], results[2], counts[0],
@@ -211,8 +207,8 @@ TEST(Faults, AnUnderflowThatIsNotAbsorbedEndsTheProgram) {
         [] {
             const uint32_t trap_underflow = TVKRMD_FPE_TRAP_UNDERFLOW;
             for_set_fpe_(&trap_underflow);
-            volatile double result = sse_underflow();
-            (void)result;
+            volatile double result;
+            sse_underflow(&result);
         },
         clean_env());
     EXPECT_EQ(r.err, "forrtl: error (74): floating underflow\r\n");

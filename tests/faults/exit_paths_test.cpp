@@ -5,7 +5,9 @@
 // file must hold all of them, byte for byte.
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <functional>
@@ -24,8 +26,18 @@ constexpr int kRecords = 200;  // a few kilobytes: well inside one write-behind 
 struct ExitCase {
     const char *name;
     std::function<void()> end;  // ends the program (or returns, for for_rtl_finish_)
-    int exit_code;              // -1: any nonzero code
+    int exit_code;
+    bool posix_signal = false;  // raises a POSIX signal
 };
+
+// Control-C as the POSIX systems raise it: the signal, then a wait for the
+// handler to end the program.
+void control_c() {
+#ifndef _WIN32
+    raise(SIGINT);
+    pause();
+#endif
+}
 
 void severe_error() {
     // An internal READ of a letter into an INTEGER without IOSTAT=.
@@ -41,9 +53,9 @@ void severe_error() {
 const ExitCase kExitCases[] = {
     {"Stop", [] { for_stop(nullptr, 0); }, 0},
     {"Exit", [] { int32_t code = 3; for_exit(&code); }, 3},
-    {"SevereError", severe_error, -1},
+    {"SevereError", severe_error, severe_exit_code(64)},  // input conversion error
     // Control-C ends the program through EXIT with the event's code, 0.
-    {"ControlC", [] { raise(SIGINT); pause(); }, 0},
+    {"ControlC", control_c, 0, true},
     {"EndOfProgram", [] { for_rtl_finish_(); }, 0},
     {"CLibraryExit", [] { std::exit(5); }, 5},
 };
@@ -52,6 +64,11 @@ class ExitPath : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitPath, EveryAcceptedRecordIsOnDisk) {
     const ExitCase &c = GetParam();
+#ifdef _WIN32
+    if (c.posix_signal)
+        GTEST_SKIP() << "control-C is raised as SIGINT, a POSIX signal; on Windows it is a console event, which Wine "
+                        "does not deliver to a process without a console";
+#endif
     TempDir dir;
     const std::string path = dir.file("out.dat");
     ChildOptions options;
@@ -67,10 +84,7 @@ TEST_P(ExitPath, EveryAcceptedRecordIsOnDisk) {
         },
         options);
     EXPECT_EQ(result.signal, 0) << result.err;
-    if (c.exit_code >= 0)
-        EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
-    else
-        EXPECT_GT(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     EXPECT_EQ(read_file(path), io::numbered_records(1, kRecords));
 }
 

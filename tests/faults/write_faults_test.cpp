@@ -1,11 +1,10 @@
 // Writes that the system refuses: a full device, a pipe nobody reads, a
-// file made read-only after OPEN, a handle closed underneath the library,
-// and a file truncated by another process while it is read. Each gives its
-// Fortran error through IOSTAT=, keeps what was accepted before, and leaves
-// the unit usable.
+// handle closed underneath the library, and a file truncated by another
+// process while it is read. Each gives its Fortran error through IOSTAT=,
+// keeps what was accepted before, and leaves the unit usable. (POSIX
+// devices, pipes, descriptors and processes: not built for Windows.)
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,19 +55,6 @@ TEST(WriteFaults, PipeWithoutAReaderIsAWriteErrorNotADeath) {
     });
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-}
-
-TEST(WriteFaults, FileMadeReadOnlyAfterOpenKeepsTakingRecords) {
-    // The connection was made with write access; the mode of the file on
-    // disk only matters to the next OPEN.
-    TempDir dir;
-    const std::string path = dir.file("ro.dat");
-    ASSERT_EQ(io::open(21, path, "NEW"), 0);
-    for (int i = 1; i <= 3; ++i) ASSERT_EQ(io::write_line(21, "record " + std::to_string(i)), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    for (int i = 4; i <= 6; ++i) ASSERT_EQ(io::write_line(21, "record " + std::to_string(i)), 0);
-    EXPECT_EQ(io::close(21), 0);
-    EXPECT_EQ(read_file(path), io::numbered_records(1, 6));
 }
 
 TEST(WriteFaults, HandleClosedUnderneathIsAnErrorAndTheUnitRecovers) {

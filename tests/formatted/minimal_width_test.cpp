@@ -13,6 +13,7 @@
 
 #include "fmt_support.hpp"
 #include "support/child_process.hpp"
+#include "support/gfortran.hpp"
 #include "support/scratch_files.hpp"
 
 namespace {
@@ -241,6 +242,7 @@ std::string fortran_type(int type) {
 }
 
 TEST(MinimalWidth, SameFieldsAsGfortran) {
+    if (const char *why = tvkrmd::test::gfortran_unavailable()) GTEST_SKIP() << why;
     const std::string gfortran = find_gfortran();
     if (gfortran.empty()) GTEST_SKIP() << "gfortran is not installed: the comparison is skipped";
     // One WRITE per row, each value in a variable of its type.

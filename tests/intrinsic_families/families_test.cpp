@@ -255,9 +255,6 @@ TEST(IntrinsicFamilies, IntegerAndConversionTwinsAgree) {
 // ------------------------------------------------------------ the rules
 
 TEST(IntrinsicFamilies, DegreeFunctionsGiveExactValuesAtQuadrants) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the degree cosine's quadrant reduction differs in its last bits with the Windows C library's cos; not mended yet";
-#endif
     const struct {
         float x;
         float sind, cosd;
@@ -278,6 +275,28 @@ TEST(IntrinsicFamilies, DegreeFunctionsGiveExactValuesAtQuadrants) {
     const double one = 1.0, minus = -1.0;
     EXPECT_EQ(_FXDASIND4(&one), 90.0);
     EXPECT_EQ(_FXDATAN2D4(&one, &minus), 135.0);
+}
+
+// Next to a multiple of 90 that is not one of the exact angles the sine or
+// cosine is the small distance to it: the correctly rounded values (from a
+// 300-bit evaluation at x * pi/180 rounded), on every target whatever the
+// C library's radian functions keep near their zeros.
+TEST(IntrinsicFamilies, DegreeFunctionsNextToQuadrantsAreCorrectlyRounded) {
+    const struct {
+        double x, dsind, dcosd;
+    } cases[] = {
+        {-90.0, -1.0, 6.123233995736766e-17},
+        {-180.0, -1.2246467991473532e-16, -1.0},
+        {-270.0, 1.0, -1.8369701987210297e-16},
+        {90.00000000000001, 1.0, -1.6081226496766366e-16},
+        {-179.99999999999997, -5.66553889764798e-16, -1.0},
+        {269.99999999999994, -1.0, -1.0718754395722282e-15},
+        {-630.0, 1.0, -1.8369701987210297e-16},  // reduced to -270
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(_FXDSIND4(&c.x), c.dsind) << c.x;
+        EXPECT_EQ(_FXDCOSD4(&c.x), c.dcosd) << c.x;
+    }
 }
 
 TEST(IntrinsicFamilies, RoundingAndConversionsAreExplicitEverywhere) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "math_support.hpp"
+#include "support/gfortran.hpp"
 
 namespace {
 
@@ -154,7 +155,7 @@ std::string fortran_program(const std::vector<Case> &cases) {
 }
 
 TEST(GfortranAgreement, InquiryRoundingAndRemainderFunctions) {
-    if (std::system("command -v gfortran >/dev/null 2>&1") != 0) GTEST_SKIP() << "gfortran is not installed";
+    if (const char *why = tvkrmd::test::gfortran_unavailable()) GTEST_SKIP() << why;
     Builder b;
     build_real4(b);
     build_real8(b);

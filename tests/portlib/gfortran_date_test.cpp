@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/child_process.hpp"
+#include "support/gfortran.hpp"
 #include "tvkrmd/datetime.h"
 
 namespace {
@@ -61,7 +62,7 @@ Fields theirs(const std::string &program, const char *tz) {
 }
 
 TEST(DateAndTimeAgainstGfortran, SameDateTimeAndZone) {
-    if (std::system("command -v gfortran >/dev/null 2>&1") != 0) GTEST_SKIP() << "gfortran is not installed";
+    if (const char *why = tvkrmd::test::gfortran_unavailable()) GTEST_SKIP() << why;
     t::TempDir dir;
     t::write_file(dir.file("p.f90"), kProgram);
     std::string build = "gfortran -o " + dir.file("p") + " " + dir.file("p.f90") + " 2>&1";

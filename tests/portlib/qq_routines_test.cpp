@@ -292,7 +292,7 @@ TEST(Files, DelfilesDeletesOnlyOrdinaryMatches) {
     EXPECT_EQ(SETFILEACCESSQQ(ro.data(), &readonly, int32_t(ro.size())), -1);
     const std::string sub = dir.file("sub.tmp");
     EXPECT_EQ(MAKEDIRQQ(sub.data(), int32_t(sub.size())), -1);
-    const std::string pattern = dir.path + "/*.tmp";
+    const std::string pattern = dir.file("*.tmp");
     EXPECT_EQ(DELFILESQQ(pattern.data(), int32_t(pattern.size())), 2);
     EXPECT_FALSE(exists(dir.file("x1.tmp")));
     EXPECT_FALSE(exists(dir.file("x2.tmp")));
@@ -306,9 +306,6 @@ TEST(Files, DelfilesDeletesOnlyOrdinaryMatches) {
 }
 
 TEST(Files, RenameFullpathSplitpathAndFindfile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "FULLPATHQQ's directory length of a Windows path is not right yet on 32-bit Windows";
-#endif
     TempDir dir;
     const std::string from = dir.file("old.name.txt"), to = dir.file("new.txt");
     write_file(from, "q");
@@ -318,15 +315,23 @@ TEST(Files, RenameFullpathSplitpathAndFindfile) {
     const std::string relative = dir.path + "/sub/../new.txt";
     EXPECT_EQ(FULLPATHQQ(relative.data(), full, int32_t(relative.size()), sizeof full), int32_t(to.size()));
     EXPECT_EQ(trimmed(full, sizeof full), to);
+#ifdef _WIN32
+    // A Windows full path starts with its drive; the directory follows it.
+    const std::string drive_part = dir.path.substr(0, 2), dir_part = dir.path.substr(2);
+    const std::string search_list = "C:\\nonexistent;" + dir.path;
+#else
+    const std::string drive_part = "  ", dir_part = dir.path;
+    const std::string search_list = "/nonexistent:" + dir.path;
+#endif
     char drive[2], d[300], name[32], ext[8];
     const int32_t dir_length = SPLITPATHQQ(from.data(), drive, d, name, ext, int32_t(from.size()), sizeof drive,
                                            sizeof d, sizeof name, sizeof ext);
-    EXPECT_EQ(dir_length, int32_t(dir.path.size() + 1));
-    EXPECT_EQ(trimmed(d, sizeof d), dir.path + "/");
+    EXPECT_EQ(dir_length, int32_t(dir_part.size() + 1));
+    EXPECT_EQ(trimmed(d, sizeof d), dir_part + tvkrmd::test::kPathSeparator);
     EXPECT_EQ(trimmed(name, sizeof name), "old.name");
     EXPECT_EQ(trimmed(ext, sizeof ext), ".txt");
-    EXPECT_EQ(std::string(drive, 2), "  ");
-    setenv("TVKRMD_FIND_PATH", ("/nonexistent:" + dir.path).c_str(), 1);
+    EXPECT_EQ(std::string(drive, 2), drive_part);
+    setenv("TVKRMD_FIND_PATH", search_list.c_str(), 1);
     char found[300];
     EXPECT_EQ(FINDFILEQQ("new.txt", "TVKRMD_FIND_PATH", found, 7, 16, sizeof found), int32_t(to.size()));
     EXPECT_EQ(trimmed(found, sizeof found), to);
@@ -390,29 +395,45 @@ TEST(Drives, DirectoryOfTheDriveFollowsChangedir) {
 // ------------------------------------------------------------- processes --
 
 TEST(Processes, RunqqStartsTheProgramWithoutAShell) {
+    TempDir dir;
+    const std::string out = dir.file("args");
 #ifdef _WIN32
-    GTEST_SKIP() << "the test's program and arguments are POSIX ones (sh); the Windows form of the case is not written yet";
-#endif
+    const char *line = "/c exit 3";
+    EXPECT_EQ(RUNQQ("cmd", line, 3, len(line)), 3);
+    // The arguments arrive as split, with nothing in them taken as the
+    // command interpreter's syntax: this test program writes back its own.
+    const std::string program = tvkrmd::test::this_program_path();
+    const std::string args = "\"a b\" ;x  %PATH% & \"open to end";
+    setenv(tvkrmd::test::kArgumentsFileVariable, out.c_str(), 1);
+    EXPECT_EQ(RUNQQ(program.data(), args.data(), int32_t(program.size()), int32_t(args.size())), 0);
+    unsetenv(tvkrmd::test::kArgumentsFileVariable);
+    EXPECT_EQ(tvkrmd::test::read_file(out), "a b|;x|%PATH%|&|open to end|");
+#else
     const char *line = "-c \"exit 3\"";
     EXPECT_EQ(RUNQQ("sh", line, 2, len(line)), 3);
     // The arguments arrive as split, with nothing in them taken as shell syntax.
-    TempDir dir;
-    const std::string out = dir.file("args"), script = dir.file("args.sh");
+    const std::string script = dir.file("args.sh");
     write_file(script, "printf '%s|' \"$@\" > " + out + "\n");
     const std::string args = script + " \"a b\" ;x  $HOME \"open to end";
     EXPECT_EQ(RUNQQ("sh", args.data(), 2, int32_t(args.size())), 0);
     EXPECT_EQ(tvkrmd::test::read_file(out), "a b|;x|$HOME|open to end|");
+#endif
     EXPECT_EQ(RUNQQ("tvkrmd-no-such-program", "", 22, 0), -1);
 }
 
 TEST(Processes, SystemqqRunsACommandLine) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the test's command line is POSIX shell text; the command interpreter's form is not written yet";
-#endif
     TempDir dir;
+#ifdef _WIN32
+    // The command interpreter's own syntax: & runs one command after
+    // another (a blank before it would be echoed too).
+    const std::string command = "echo hi> " + dir.file("out") + "& exit 4";
+    const char *written = "hi\r\n";
+#else
     const std::string command = "echo hi > " + dir.file("out") + "; exit 4";
+    const char *written = "hi\n";
+#endif
     EXPECT_EQ(SYSTEMQQ(command.data(), int32_t(command.size())), -1) << "an exit code is no failure";
-    EXPECT_EQ(tvkrmd::test::read_file(dir.file("out")), "hi\n");
+    EXPECT_EQ(tvkrmd::test::read_file(dir.file("out")), written);
 }
 
 TEST(Windows, EveryWindowRoutineEndsTheProgram) {

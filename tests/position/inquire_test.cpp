@@ -8,6 +8,7 @@
 
 #include "position_support.hpp"
 #include "support/child_process.hpp"
+#include "support/gfortran.hpp"
 
 namespace position_test {
 namespace {
@@ -234,10 +235,8 @@ std::map<std::string, std::string> gfortran_answers(const TempDir &dir, const st
     return out;
 }
 
-bool have_gfortran() { return std::system("gfortran --version > /dev/null 2>&1") == 0; }
-
 TEST(InquireGfortran, AnswersBothDefineTheSameWay) {
-    if (!have_gfortran()) GTEST_SKIP() << "gfortran is not installed: agreement not checked";
+    if (const char *why = tvkrmd::test::gfortran_unavailable()) GTEST_SKIP() << why;
     struct Case {
         const char *name;
         std::string gfortran_open;

@@ -206,7 +206,8 @@ class WriteBehind : public ::testing::Test {
 protected:
     TempDir dir;
     std::string path = dir.file("wb.txt");
-    void SetUp() override {
+    void SetUp() override { open_with_a_record_held_back(); }
+    void open_with_a_record_held_back() {
         ASSERT_EQ(open_file(kUnit, path), 0);
         // The first record goes out at once (it cuts the file after itself).
         ASSERT_EQ(write_line(kUnit, "first"), 0);
@@ -240,16 +241,29 @@ TEST_F(WriteBehind, EofAndBackspace) {
 }
 
 TEST_F(WriteBehind, ACommandStartedByPause) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the PAUSE command of the test is POSIX shell text; the command interpreter's form is not written yet";
-#endif
     const std::string copy = dir.file("copy.txt");
+    // The command copies the file as it is on disk while the program waits.
+    // (The command interpreter's TYPE would ask for a share mode that the
+    // unit's open handle, which writes, does not leave; COPY reads beside a
+    // writer.)
+#ifdef _WIN32
+    const std::string command = "copy /b \"" + path + "\" \"" + copy + "\" > NUL";
+    // A child here is this program started again, not a copy of this
+    // process: the file is closed for it, and it opens the file and holds
+    // a record back itself.
+    ASSERT_EQ(close_unit(kUnit), 0);
+#else
+    const std::string command = "cat '" + path + "' > '" + copy + "'";
+#endif
     auto child = tvkrmd::test::run_in_child(
-        [] {
+        [this] {
+#ifdef _WIN32
+            open_with_a_record_held_back();
+#endif
             ASSERT_EQ(write_line(kUnit, "in child"), 0);
             for_pause(nullptr, 0);
         },
-        {.stdin_text = "cat '" + path + "' > '" + copy + "'\n\n", .env = {}, .unset_env = {}, .cwd = {}});
+        {.stdin_text = command + "\n\n", .env = {}, .unset_env = {}, .cwd = {}});
     EXPECT_EQ(child.exit_code, 0) << child.err;
     EXPECT_EQ(read_file(copy), "first\r\nheld back\r\nin child\r\n");
 }

@@ -16,6 +16,7 @@
 
 #include "reduction_support.hpp"
 #include "support/child_process.hpp"
+#include "support/gfortran.hpp"
 #include "support/scratch_files.hpp"
 
 namespace {
@@ -96,7 +97,7 @@ std::string print4(const std::string &expr) { return "  print '(*(I0,:,1X))', tr
 std::string print8(const std::string &expr) { return "  print '(*(I0,:,1X))', transfer(" + expr + ", [0_8])\n"; }
 
 TEST(GfortranAgreement, ReductionsAlongADimension) {
-    if (std::system("command -v gfortran >/dev/null 2>&1") != 0) GTEST_SKIP() << "gfortran is not installed";
+    if (const char *why = tvkrmd::test::gfortran_unavailable()) GTEST_SKIP() << why;
     std::vector<Case> cases;
     std::string decl, init;
 

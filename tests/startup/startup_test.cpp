@@ -31,10 +31,6 @@ class Pause : public ::testing::TestWithParam<PauseCase> {};
 
 TEST_P(Pause, PromptsRunsAnswersAndReturns) {
     const PauseCase &c = GetParam();
-#ifdef _WIN32
-    if (std::string(c.name).rfind("Command", 0) == 0)
-        GTEST_SKIP() << "the commands of these cases are POSIX shell text (echo, printf); Windows runs them with cmd";
-#endif
     ChildOptions options;
     options.stdin_text = c.input;
     ChildResult r = run_in_child(
@@ -51,14 +47,27 @@ TEST_P(Pause, PromptsRunsAnswersAndReturns) {
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// The commands and what they print: POSIX shell text, or the command
+// interpreter's on Windows (whose ECHO ends its line with CR LF). The
+// answer that ends with CR LF shows that no CR reaches the command.
+#ifdef _WIN32
+const char *const kEchoHi = "echo hi", *const kEchoA = "echo a", *const kCrLfCommand = "echo [ok]";
+const std::string kHiPrinted = "hi\r\n", kAPrinted = "a\r\n", kCrLfPrinted = "[ok]\r\n";
+#else
+const char *const kEchoHi = "echo hi", *const kEchoA = "echo a", *const kCrLfCommand = "printf '<%s>' ok";
+const std::string kHiPrinted = "hi\n", kAPrinted = "a\n", kCrLfPrinted = "<ok>";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Startup, Pause,
     ::testing::Values(PauseCase{"EmptyAnswer", "", "\nrest\n", kPrompt + "[rest\n]"},
                       PauseCase{"CarriageReturnAnswer", "", "\r\nrest", kPrompt + "[rest]"},
-                      PauseCase{"CommandThenEmpty", "", "echo hi\n\nrest", kPrompt + "hi\n" + kPrompt + "[rest]"},
-                      PauseCase{"CommandWithCrLf", "", "printf '<%s>' ok\r\n\n", kPrompt + "<ok>" + kPrompt + "[]"},
+                      PauseCase{"CommandThenEmpty", "", std::string(kEchoHi) + "\n\nrest",
+                                kPrompt + kHiPrinted + kPrompt + "[rest]"},
+                      PauseCase{"CommandWithCrLf", "", std::string(kCrLfCommand) + "\r\n\n",
+                                kPrompt + kCrLfPrinted + kPrompt + "[]"},
                       PauseCase{"EndOfInput", "", "", kPrompt + "[]"},
-                      PauseCase{"CommandThenEndOfInput", "", "echo a", kPrompt + "a\n" + kPrompt + "[]"},
+                      PauseCase{"CommandThenEndOfInput", "", kEchoA, kPrompt + kAPrinted + kPrompt + "[]"},
                       PauseCase{"Digits", "123", "\n", "Fortran Pause - 123\n[]"},
                       PauseCase{"Text", "Insert tape 2", "\n", "Insert tape 2\n[]"}),
     [](const auto &info) { return std::string(info.param.name); });

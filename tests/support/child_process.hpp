@@ -59,4 +59,17 @@ inline bool ended_by_abort(const ChildResult &r) {
 // Starts a program (argv[0] is a path) with the options and waits for it.
 ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options = {});
 
+#ifdef _WIN32
+// A test program started with this variable set (and not as a test run: its
+// first argument is no --gtest_filter) writes the arguments after its name,
+// each followed by '|', to the file the variable names, and exits before
+// any test runs, with the status kArgumentsStatusVariable gives (0 when it
+// is not set): a program of known behaviour that Windows tests can start
+// (where POSIX tests use a shell script).
+inline constexpr const char *kArgumentsFileVariable = "TVKRMD_ARGUMENTS_FILE";
+inline constexpr const char *kArgumentsStatusVariable = "TVKRMD_ARGUMENTS_STATUS";
+// The path of the running test program.
+std::string this_program_path();
+#endif
+
 }  // namespace tvkrmd::test

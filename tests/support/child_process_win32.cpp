@@ -100,6 +100,21 @@ struct ChildStartup {
     }
 } g_child_startup;
 
+// A program started with kArgumentsFileVariable set only writes its
+// arguments, as the C start-up code split them, to that file. A test run of
+// this program (the child of run_in_child) inherits the variable from the
+// test that wants its own started program to write them.
+struct ArgumentsDump {
+    ArgumentsDump() {
+        std::string file = env_string(kArgumentsFileVariable);
+        if (file.empty() || (__argc > 1 && std::strncmp(__argv[1], "--gtest_filter=", 15) == 0)) return;
+        std::string text;
+        for (int i = 1; i < __argc; ++i) text += std::string(__argv[i]) + "|";
+        write_file(file, text);
+        std::exit(atoi(env_string(kArgumentsStatusVariable).c_str()));
+    }
+} g_arguments_dump;
+
 void restore_std_streams() {
     fflush(stdout);
     fflush(stderr);
@@ -303,6 +318,12 @@ ChildResult run_in_child(const std::function<void()> &body, const ChildOptions &
     DeleteFileA(results_file.c_str());
     p.results.push_back(result);
     return result;
+}
+
+std::string this_program_path() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, n < sizeof path ? n : 0);
 }
 
 ChildResult run_program(const std::vector<std::string> &argv, const ChildOptions &options) {

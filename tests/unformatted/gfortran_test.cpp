@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "support/child_process.hpp"
+#include "support/gfortran.hpp"
 #include "unformatted/unf_support.hpp"
 
 namespace unf_test {
@@ -87,7 +88,7 @@ struct Exchange : UnfFixture {
         return options;
     }
     void SetUp() override {
-        if (std::system("command -v gfortran >/dev/null 2>&1") != 0) GTEST_SKIP() << "gfortran is not installed";
+        if (const char *why = tvkrmd::test::gfortran_unavailable()) GTEST_SKIP() << why;
         write_file(path("exchange.f90"), kProgram);
         auto built = run_program({"/bin/sh", "-c", "gfortran -O0 -o exchange exchange.f90"}, in_dir());
         ASSERT_EQ(built.exit_code, 0) << built.err;

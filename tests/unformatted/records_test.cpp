@@ -211,9 +211,6 @@ TEST_F(Records, PartOfALongRecordIsReadAndTheRestSkipped) {
 }
 
 TEST_F(Records, ARecordOverTwoGigabytesIsRefusedAndNothingOfItWritten) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the stride-0 section of 2^28 elements that stands for a 2 GiB record does not yet give 66 on the 32-bit target";
-#endif
     const int32_t u = unit(10);
     ASSERT_EQ(open_file(u, path()), 0);
     ASSERT_EQ(write_bytes(u, "kept"), 0);

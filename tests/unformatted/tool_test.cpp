@@ -12,9 +12,6 @@ using Tool = UnfFixture;
 const std::string kTool = std::string(TVKRMD_BINARY_DIR) + "/tools/unftool";
 
 TEST_F(Tool, ListsDumpsAndConvertsAFile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the record tool does not yet run under Wine from the test (cause not found yet)";
-#endif
     const int32_t u = unit(40);
     auto big = [](Keywords &k) { k.text(kw::kConvert, "BIG_ENDIAN"); };
     ASSERT_EQ(open_file(u, path(), "UNFORMATTED", big), 0);
@@ -33,7 +30,13 @@ TEST_F(Tool, ListsDumpsAndConvertsAFile) {
 
     auto dumped = run_program({kTool, "dump", "--record", "1", "--as", "r8be", path()});
     ASSERT_EQ(dumped.exit_code, 0) << dumped.err;
+    // The tool's standard output is a text stream: its lines end the
+    // platform's way.
+#ifdef _WIN32
+    EXPECT_EQ(dumped.out, "1.5\r\n-2\r\n1.0000000000000001e+300\r\n");
+#else
     EXPECT_EQ(dumped.out, "1.5\n-2\n1.0000000000000001e+300\n");
+#endif
 
     const std::string zepd = path("zepd.dat");
     auto converted = run_program({kTool, "convert", "--as", "r8be", "--to", "zepd", path(), zepd});

@@ -126,6 +126,73 @@ LONG WINAPI on_vectored(EXCEPTION_POINTERS *pointers) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+// A stack overflow leaves the filter only what the thread's stack
+// guarantee gives, which Wine does not honour and which closing every unit
+// can outgrow: the filter runs on a fiber of its own stack instead, made
+// when the filter is installed, in the same thread (its thread-local state
+// and the locks it holds stay its own). One overflow at a time uses it.
+struct OverflowFiber {
+    void *fiber;
+    void *back;  // the fiber of the overflowed thread
+    ExceptionFilter filter;
+    ExceptionRecord *record;
+    void *context;
+    int32_t verdict;
+};
+OverflowFiber g_overflow = {};
+volatile LONG g_overflow_busy = 0;
+constexpr SIZE_T kOverflowStackCommit = 64 * 1024, kOverflowStackReserve = 256 * 1024;
+
+void WINAPI overflow_fiber_main(void *) {
+    for (;;) {
+        g_overflow.verdict = g_overflow.filter(g_overflow.record, g_overflow.context);
+        SwitchToFiber(g_overflow.back);
+    }
+}
+
+int32_t run_filter(ExceptionFilter filter, ExceptionRecord *record, CONTEXT *context, DWORD os_code) {
+    if (os_code != EXCEPTION_STACK_OVERFLOW || g_overflow.fiber == nullptr ||
+        InterlockedExchange(&g_overflow_busy, 1) != 0)
+        return filter(record, context);
+    // (A thread that is a fiber of the program's already keeps its stack.)
+    void *back = ConvertThreadToFiber(nullptr);
+    if (back == nullptr) {
+        InterlockedExchange(&g_overflow_busy, 0);
+        return filter(record, context);
+    }
+    g_overflow.back = back;
+    g_overflow.filter = filter;
+    g_overflow.record = record;
+    g_overflow.context = context;
+    SwitchToFiber(g_overflow.fiber);
+    const int32_t verdict = g_overflow.verdict;
+    ConvertFiberToThread();
+    InterlockedExchange(&g_overflow_busy, 0);
+    return verdict;
+}
+
+LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+
+// Left to the program: the C run-time library's own filter, which was in
+// place before the library's, delivers the signal to the program's handler.
+// It knows the x87 codes, so an SSE trap goes to it under the code of the
+// exception it raised; a trap resumed after the handler returns is stepped
+// over as the library's own are. What that filter does not take ends the
+// process with the exception code, without the system's crash report.
+LONG pass_on(EXCEPTION_POINTERS *pointers) {
+    EXCEPTION_RECORD record = *pointers->ExceptionRecord;
+    const DWORD os_code = record.ExceptionCode;
+    if (is_sse_code(os_code)) {
+        record.ExceptionCode = sse_code(pointers->ContextRecord);
+        record.NumberParameters = 0;
+    }
+    EXCEPTION_POINTERS passed = {&record, pointers->ContextRecord};
+    const LONG verdict = g_previous_filter(&passed);
+    if (verdict != EXCEPTION_CONTINUE_EXECUTION) return EXCEPTION_EXECUTE_HANDLER;
+    if (is_sse_code(os_code)) step_over_sse_trap(pointers->ContextRecord);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
 LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
     EXCEPTION_RECORD *os_record = pointers->ExceptionRecord;
     CONTEXT *context = pointers->ContextRecord;
@@ -146,7 +213,7 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
     ExceptionFilter filter = g_filter;
     CurrentException saved = t_current;
     t_current = CurrentException{context, os_code};
-    int32_t verdict = filter != nullptr ? filter(&record, context) : kExceptionContinueSearch;
+    int32_t verdict = filter != nullptr ? run_filter(filter, &record, context, os_code) : kExceptionContinueSearch;
     t_current = saved;
     if (verdict == kExceptionContinueExecution) {
         if (is_sse_code(os_code)) {
@@ -166,6 +233,7 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS *pointers) {
         }
         if (os_code == EXCEPTION_INT_OVERFLOW) return EXCEPTION_CONTINUE_EXECUTION;
     }
+    if (verdict == kExceptionContinueSearch && g_previous_filter != nullptr) return pass_on(pointers);
     // Not handled: the process ends with the exception code as its exit
     // code, without the system's crash report.
     return EXCEPTION_EXECUTE_HANDLER;
@@ -190,9 +258,12 @@ uint32_t set_error_mode(uint32_t mode) { return SetErrorMode(mode); }
 void install_exception_filter(ExceptionFilter filter) {
     g_filter = filter;
     reserve_stack_for_filter();
+    if (g_overflow.fiber == nullptr)
+        g_overflow.fiber = CreateFiberEx(kOverflowStackCommit, kOverflowStackReserve, 0, overflow_fiber_main, nullptr);
     static volatile LONG vectored = 0;
     if (InterlockedExchange(&vectored, 1) == 0) AddVectoredExceptionHandler(1, on_vectored);
-    SetUnhandledExceptionFilter(on_unhandled);
+    LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(on_unhandled);
+    if (previous != on_unhandled) g_previous_filter = previous;
 }
 
 void prepare_thread_for_exceptions() { reserve_stack_for_filter(); }
