@@ -2,9 +2,10 @@
 // the operands pushed on the x87 stack above values the caller keeps there
 // (or, for the degree functions and the integer helpers, on the machine
 // stack), the exported stub called, and the result read from the x87 stack
-// or EAX. Each case compares the result, bit for bit, with the C kernel's,
-// and checks that the values below the operands, the depth of the x87
-// stack and every general register the routine does not return survive.
+// or EAX. Each case compares the result, bit for bit, with the C kernel's
+// run under the same x87 control word, and checks that the values below
+// the operands, the depth of the x87 stack, the control word and every
+// general register the routine does not return survive.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32) && defined(__i386__)
@@ -34,7 +35,12 @@ struct FiCase {
     Shape shape;
     std::vector<double> operands;  // in argument order, a complex value as its two parts
     std::function<std::vector<double>()> kernel;
+    uint16_t control = 0;  // nonzero: the x87 control word of the caller (and of the kernel's run)
 };
+
+// Precision control 24 bits, every exception masked: the extended-precision
+// sum of cabs rounds differently under it.
+constexpr uint16_t kSinglePrecision = 0x007F;
 
 std::vector<double> parts(tvkrmd_complex16 z) { return {z.re, z.im}; }
 
@@ -51,6 +57,7 @@ const FiCase kCases[] = {
     {"_FIfexp_", Shape::X87, {2.0, 0.5}, [] { return std::vector<double>{_FIfexp_(2.0, 0.5)}; }},
     {"_FIdprod", Shape::X87, {3.0, 0.1}, [] { return std::vector<double>{_FIdprod(3.0, 0.1)}; }},
     {"_FIcabs", Shape::X87, {3.0, 4.0}, [] { return std::vector<double>{_FIcabs({3.0, 4.0})}; }},
+    {"_FIIcabs", Shape::X87, {1.0, 3e-4}, [] { return std::vector<double>{_FIIcabs({1.0, 3e-4})}; }, kSinglePrecision},
     {"_FIcsqrt", Shape::X87, {-4.0, 0.0}, [] { return parts(_FIcsqrt({-4.0, 0.0})); }},
     {"_FIIclog", Shape::X87, {1.0, 1.0}, [] { return parts(_FIIclog({1.0, 1.0})); }},
     {"_FIcdiv", Shape::X87, {1.0, 1.0, 0.0, 2.0}, [] { return parts(_FIcdiv({1.0, 1.0}, {0.0, 2.0})); }},
@@ -77,6 +84,22 @@ uint64_t bits_of(double x) {
     return b;
 }
 
+uint16_t x87_control() {
+    uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+// The kernel run under the control word the stub is called with.
+std::vector<double> under_control(uint16_t control, const std::function<std::vector<double>()> &kernel) {
+    if (control == 0) return kernel();
+    const uint16_t saved = x87_control();
+    __asm__ volatile("fldcw %0" : : "m"(control));
+    std::vector<double> out = kernel();
+    __asm__ volatile("fldcw %0" : : "m"(saved));
+    return out;
+}
+
 // The operands into the machine-stack words, in the width of the shape.
 void load_stack(const FiCase &c, RegisterCall &r) {
     unsigned char words[sizeof r.stack] = {};
@@ -101,7 +124,7 @@ TEST(FiRegisterStubs, TakeTheirOperandsWhereTheConventionPutsThemAndKeepTheRest)
         SCOPED_TRACE(testing::Message() << "case " << index++ << ": " << c.entry);
         const void *entry = dll_export(TVKRMD_SHARED_LIBRARY, c.entry);
         ASSERT_NE(entry, nullptr);
-        const std::vector<double> expected = c.kernel();
+        const std::vector<double> expected = under_control(c.control, c.kernel);
         const bool integer = c.shape == Shape::StackInteger;
         // The stack full at the call, but for the room a result pushed on it needs.
         const uint32_t kept = c.shape == Shape::X87 ? 8 - uint32_t(c.operands.size()) : integer ? 8 : 7;
@@ -117,6 +140,8 @@ TEST(FiRegisterStubs, TakeTheirOperandsWhereTheConventionPutsThemAndKeepTheRest)
             load_stack(c, r);
         }
         r.x87_popped = kept + (integer ? 0 : uint32_t(expected.size()));
+        r.control = c.control;
+        const uint16_t control = c.control ? c.control : x87_control();
         const RegisterCall before = r;
         register_call(entry, r);
 
@@ -131,6 +156,7 @@ TEST(FiRegisterStubs, TakeTheirOperandsWhereTheConventionPutsThemAndKeepTheRest)
         }
         EXPECT_EQ(tvkrmd::test::x87_top(r.status_after), tvkrmd::test::x87_top(r.status_before)) << "x87 depth";
         EXPECT_EQ(r.status_after & tvkrmd::test::kX87StackFault, 0u);
+        EXPECT_EQ(r.control, control) << "the caller's control word";
         EXPECT_EQ(r.ebx, before.ebx);
         EXPECT_EQ(r.ecx, before.ecx);
         EXPECT_EQ(r.edx, before.edx);

@@ -10,19 +10,21 @@ extern "C" __declspec(dllimport) void *__stdcall GetProcAddress(void *module, co
 extern "C" void tvkrmd_test_register_call(const void *entry, tvkrmd::test::RegisterCall *call)
     __asm__("tvkrmd_test_register_call");
 
-// Keeps the caller's EBX, ESI, EDI and EBP; loads the x87 values, the four
-// stack words and all seven general registers (EBX last, it holds the
-// record); calls; stores the registers (the callee's EBX parked in the
-// record's stack slot meanwhile), removes the stack words and stores the
-// x87 values left.
+// Keeps the caller's EBX, ESI, EDI, EBP and x87 control word; loads the
+// record's control word, the x87 values, the four stack words and all seven
+// general registers (EBX last, it holds the record); calls; stores the
+// registers (the callee's EBX parked in the record's stack slot meanwhile),
+// removes the stack words and stores the x87 values and the control word
+// left.
 __asm__(".text\n"
         "tvkrmd_test_register_call:\n"
-        "  pushl %ebp\n  pushl %ebx\n  pushl %esi\n  pushl %edi\n"
-        "  movl 24(%esp), %ebx\n"
-        "  fnclex\n  fnstsw %ax\n  movzwl %ax, %eax\n  movl %eax, 52(%ebx)\n"
+        "  pushl %ebp\n  pushl %ebx\n  pushl %esi\n  pushl %edi\n  subl $4, %esp\n"
+        "  movl 28(%esp), %ebx\n"
+        "  fnstcw (%esp)\n  cmpl $0, 60(%ebx)\n  je 0f\n  fldcw 60(%ebx)\n"
+        "0:\n  fnclex\n  fnstsw %ax\n  movzwl %ax, %eax\n  movl %eax, 52(%ebx)\n"
         "  xorl %ecx, %ecx\n"
         "1:\n  cmpl 44(%ebx), %ecx\n  jae 2f\n  fldl 64(%ebx,%ecx,8)\n  incl %ecx\n  jmp 1b\n"
-        "2:\n  pushl %ebx\n  pushl 24(%esp)\n"
+        "2:\n  pushl %ebx\n  pushl 28(%esp)\n"
         "  pushl 40(%ebx)\n  pushl 36(%ebx)\n  pushl 32(%ebx)\n  pushl 28(%ebx)\n"
         "  movl 0(%ebx), %eax\n  movl 8(%ebx), %ecx\n  movl 12(%ebx), %edx\n  movl 16(%ebx), %esi\n"
         "  movl 20(%ebx), %edi\n  movl 24(%ebx), %ebp\n  movl 4(%ebx), %ebx\n"
@@ -34,7 +36,8 @@ __asm__(".text\n"
         "  movl 48(%ebx), %ecx\n"
         "3:\n  testl %ecx, %ecx\n  jz 4f\n  decl %ecx\n  fstpl 64(%ebx,%ecx,8)\n  jmp 3b\n"
         "4:\n  fnstsw %ax\n  movzwl %ax, %eax\n  movl %eax, 56(%ebx)\n"
-        "  popl %edi\n  popl %esi\n  popl %ebx\n  popl %ebp\n"
+        "  movl $0, 60(%ebx)\n  fnstcw 60(%ebx)\n  fldcw (%esp)\n"
+        "  addl $4, %esp\n  popl %edi\n  popl %esi\n  popl %ebx\n  popl %ebp\n"
         "  ret\n");
 
 namespace tvkrmd::test {

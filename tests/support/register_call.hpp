@@ -24,11 +24,14 @@ struct RegisterCall {
     // flags cleared first): the stack top and the stack-fault flag show
     // whether the call left the stack as deep as its convention says.
     uint32_t status_before, status_after;
-    uint32_t unused;
+    // Nonzero: the x87 control word for the call (the caller's own comes
+    // back afterwards). After the call: the control word the call left.
+    uint32_t control;
     double x87[8];
 };
 static_assert(offsetof(RegisterCall, stack) == 28 && offsetof(RegisterCall, x87_pushed) == 44 &&
-                  offsetof(RegisterCall, status_before) == 52 && offsetof(RegisterCall, x87) == 64,
+                  offsetof(RegisterCall, status_before) == 52 && offsetof(RegisterCall, control) == 60 &&
+                  offsetof(RegisterCall, x87) == 64,
               "the call routine reads these offsets");
 
 void register_call(const void *entry, RegisterCall &call);
