@@ -7,12 +7,10 @@
 // of its adapter, a C function that reads the operands from memory, calls
 // the C kernel and writes the result, and jumps to the shared body of its
 // shape:
-//   - x87 operands: the body pops them into memory, saves the rest of the
-//     x87 stack and state (FNSAVE, so that the kernel starts with an empty
-//     stack, as C code expects) with the caller's control word reloaded,
-//     calls the adapter, restores the caller's x87 state with the flags of
-//     the masked exceptions the kernel raised added, and pushes the result
-//     (a complex result as real part, then imaginary part on top);
+//   - x87 operands: the body pops them into memory, sets the caller's
+//     registers below them aside in memory, calls the adapter, puts the
+//     registers back and pushes the result (a complex result as real part,
+//     then imaginary part on top);
 //   - machine-stack operands with a real result: the same, the adapter
 //     reading the operands where the caller put them;
 //   - the integer helpers: the adapter alone, the result in EAX.
@@ -45,10 +43,11 @@ inline tvkrmd_complex16 complex_operand(const void *in, int k) {
 }  // namespace
 
 // The shared bodies. The frame, 16-byte aligned below the kept EAX, ECX and
-// EDX: 0 the operand address, 4 the result address, 16..47 up to four
-// operands, 48..63 the result, 64..171 the saved x87 state. The adapter's
-// address is the word above the saved EBP (4(%ebp)), the return address
-// the one above that, the caller's stack operands start at 12(%ebp).
+// EDX: 0 the operand address, 4 the result address, 8 the number of x87
+// registers set aside, 16..47 up to four operands, 48..63 the result,
+// 64..143 the registers set aside (ten bytes each). The adapter's address
+// is the word above the saved EBP (4(%ebp)), the return address the one
+// above that, the caller's stack operands start at 12(%ebp).
 #define TVKRMD_FI_ENTER                   \
     "  pushl %ebp\n"                      \
     "  movl %esp, %ebp\n"                 \
@@ -56,25 +55,43 @@ inline tvkrmd_complex16 complex_operand(const void *in, int k) {
     "  pushl %ecx\n"                      \
     "  pushl %edx\n"                      \
     "  andl $-16, %esp\n"                 \
-    "  subl $176, %esp\n"
-#define TVKRMD_FI_SAVE_X87                \
-    "  fnsave 64(%esp)\n"                 \
-    "  fldcw 64(%esp)\n"
+    "  subl $144, %esp\n"
+// The caller's registers below the operands go to memory in full
+// precision, top first, until FXAM finds an empty one: the kernel starts on
+// an empty stack, as C code expects, under the caller's control word, and
+// the exceptions it raises are flagged in the caller's status word as an
+// in-line instruction's would be.
+#define TVKRMD_FI_SET_ASIDE               \
+    "  xorl %ecx, %ecx\n"                 \
+    "1:\n"                                \
+    "  fxam\n"                            \
+    "  fnstsw %ax\n"                      \
+    "  andw $0x4500, %ax\n"               \
+    "  cmpw $0x4100, %ax\n"               \
+    "  je 2f\n"                           \
+    "  leal (%ecx,%ecx,4), %edx\n"        \
+    "  fstpt 64(%esp,%edx,2)\n"           \
+    "  incl %ecx\n"                       \
+    "  cmpl $8, %ecx\n"                   \
+    "  jb 1b\n"                           \
+    "2:\n"                                \
+    "  movl %ecx, 8(%esp)\n"
 #define TVKRMD_FI_CALL(operands)          \
-    "  leal " operands ", %eax\n"          \
+    "  leal " operands ", %eax\n"         \
     "  movl %eax, (%esp)\n"               \
     "  leal 48(%esp), %eax\n"             \
     "  movl %eax, 4(%esp)\n"              \
     "  call *4(%ebp)\n"
-// The flags of the exceptions the kernel raised that the caller's control
-// word masks join the caller's status word; an unmasked one has already
-// trapped inside the kernel.
-#define TVKRMD_FI_RESTORE_X87             \
-    "  fnstsw %ax\n"                      \
-    "  andw 64(%esp), %ax\n"              \
-    "  andw $0x3f, %ax\n"                 \
-    "  orw %ax, 68(%esp)\n"               \
-    "  frstor 64(%esp)\n"
+#define TVKRMD_FI_PUT_BACK                \
+    "  movl 8(%esp), %ecx\n"              \
+    "3:\n"                                \
+    "  testl %ecx, %ecx\n"                \
+    "  jz 4f\n"                           \
+    "  decl %ecx\n"                       \
+    "  leal (%ecx,%ecx,4), %edx\n"        \
+    "  fldt 64(%esp,%edx,2)\n"            \
+    "  jmp 3b\n"                          \
+    "4:\n"
 #define TVKRMD_FI_LEAVE                   \
     "  leal -12(%ebp), %esp\n"            \
     "  popl %edx\n"                       \
@@ -85,17 +102,17 @@ inline tvkrmd_complex16 complex_operand(const void *in, int k) {
     "  ret\n"
 #define TVKRMD_FI_POP(slot) "  fstpl " #slot "(%esp)\n"
 #define TVKRMD_FI_PUSH(slot) "  fldl " #slot "(%esp)\n"
-#define TVKRMD_FI_X87_BODY(label, pops, pushes)                                                       \
-    __asm__(".text\n" label ":\n" TVKRMD_FI_ENTER pops TVKRMD_FI_SAVE_X87 TVKRMD_FI_CALL("16(%esp)") \
-                TVKRMD_FI_RESTORE_X87 pushes TVKRMD_FI_LEAVE);
+#define TVKRMD_FI_X87_BODY(label, pops, pushes)                                                        \
+    __asm__(".text\n" label ":\n" TVKRMD_FI_ENTER pops TVKRMD_FI_SET_ASIDE TVKRMD_FI_CALL("16(%esp)") \
+                TVKRMD_FI_PUT_BACK pushes TVKRMD_FI_LEAVE);
 
 TVKRMD_FI_X87_BODY("tvkrmd_fi_x87_1_1", TVKRMD_FI_POP(16), TVKRMD_FI_PUSH(48))
 TVKRMD_FI_X87_BODY("tvkrmd_fi_x87_2_1", TVKRMD_FI_POP(24) TVKRMD_FI_POP(16), TVKRMD_FI_PUSH(48))
 TVKRMD_FI_X87_BODY("tvkrmd_fi_x87_2_2", TVKRMD_FI_POP(24) TVKRMD_FI_POP(16), TVKRMD_FI_PUSH(48) TVKRMD_FI_PUSH(56))
 TVKRMD_FI_X87_BODY("tvkrmd_fi_x87_4_2", TVKRMD_FI_POP(40) TVKRMD_FI_POP(32) TVKRMD_FI_POP(24) TVKRMD_FI_POP(16),
                    TVKRMD_FI_PUSH(48) TVKRMD_FI_PUSH(56))
-__asm__(".text\ntvkrmd_fi_stack_x87:\n" TVKRMD_FI_ENTER TVKRMD_FI_SAVE_X87 TVKRMD_FI_CALL("12(%ebp)")
-            TVKRMD_FI_RESTORE_X87 TVKRMD_FI_PUSH(48) TVKRMD_FI_LEAVE);
+__asm__(".text\ntvkrmd_fi_stack_x87:\n" TVKRMD_FI_ENTER TVKRMD_FI_SET_ASIDE TVKRMD_FI_CALL("12(%ebp)")
+            TVKRMD_FI_PUT_BACK TVKRMD_FI_PUSH(48) TVKRMD_FI_LEAVE);
 // The integer helpers touch no x87 register; the result replaces the kept EAX.
 __asm__(".text\ntvkrmd_fi_stack_eax:\n" TVKRMD_FI_ENTER TVKRMD_FI_CALL("12(%ebp)")
         "  movl 48(%esp), %eax\n"
