@@ -77,6 +77,8 @@ const FiCase kCases[] = {
 // leave the stack full at the call, so that a kernel started on it would
 // overflow it.
 const double kKept[] = {1.25, -7.5e300, 3.0e-300, 0.1, -2.0, 1e10, 42.0, -0.0};
+// 1 + 2^-63 in the x87's ten-byte form: no double holds it.
+const unsigned char kDeep[10] = {0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
 
 uint64_t bits_of(double x) {
     uint64_t b;
@@ -126,13 +128,16 @@ TEST(FiRegisterStubs, TakeTheirOperandsWhereTheConventionPutsThemAndKeepTheRest)
         ASSERT_NE(entry, nullptr);
         const std::vector<double> expected = under_control(c.control, c.kernel);
         const bool integer = c.shape == Shape::StackInteger;
-        // The stack full at the call, but for the room a result pushed on it needs.
-        const uint32_t kept = c.shape == Shape::X87 ? 8 - uint32_t(c.operands.size()) : integer ? 8 : 7;
+        // The stack full at the call, but for the room a result pushed on it
+        // needs: the deep value and the kept ones below the operands.
+        const uint32_t kept = (c.shape == Shape::X87 ? 8 - uint32_t(c.operands.size()) : integer ? 8 : 7) - 1;
 
         RegisterCall r{};
         r.eax = 0xA1A1A1A1, r.ebx = 0xB2B2B2B2, r.ecx = 0xC3C3C3C3, r.edx = 0xD4D4D4D4;
         r.esi = 0x5E5E5E5E, r.edi = 0x6F6F6F6F, r.ebp = 0x7A7A7A7A;
         std::memcpy(r.x87, kKept, sizeof kKept);
+        std::memcpy(r.deep, kDeep, sizeof kDeep);
+        r.has_deep = 1;
         r.x87_pushed = kept;
         if (c.shape == Shape::X87) {
             for (double v : c.operands) r.x87[r.x87_pushed++] = v;
@@ -145,6 +150,7 @@ TEST(FiRegisterStubs, TakeTheirOperandsWhereTheConventionPutsThemAndKeepTheRest)
         const RegisterCall before = r;
         register_call(entry, r);
 
+        EXPECT_EQ(std::memcmp(r.deep, kDeep, sizeof kDeep), 0) << "the extended-precision value below";
         for (uint32_t k = 0; k < kept; ++k) EXPECT_EQ(bits_of(r.x87[k]), bits_of(kKept[k])) << "kept value " << k;
         if (integer) {
             EXPECT_EQ(int32_t(r.eax), int32_t(expected[0]));

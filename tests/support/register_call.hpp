@@ -28,10 +28,16 @@ struct RegisterCall {
     // back afterwards). After the call: the control word the call left.
     uint32_t control;
     double x87[8];
+    // With `has_deep`, an extended-precision value (the x87's own ten-byte
+    // form) loaded before x87[0] and stored back after it, so that a test
+    // sees whether the call kept all 64 bits of a caller's register.
+    unsigned char deep[10];
+    uint16_t has_deep;
 };
 static_assert(offsetof(RegisterCall, stack) == 28 && offsetof(RegisterCall, x87_pushed) == 44 &&
                   offsetof(RegisterCall, status_before) == 52 && offsetof(RegisterCall, control) == 60 &&
-                  offsetof(RegisterCall, x87) == 64,
+                  offsetof(RegisterCall, x87) == 64 && offsetof(RegisterCall, deep) == 128 &&
+                  offsetof(RegisterCall, has_deep) == 138,
               "the call routine reads these offsets");
 
 void register_call(const void *entry, RegisterCall &call);
