@@ -3,10 +3,13 @@
  * _FI<name> and _FII<name> are the floating-point kernels that generated
  * code calls in place of an in-line instruction sequence: _FI registers its
  * operation with the math error record and reports domain errors, _FII only
- * sets the operation for the duration of the call. On this host they are
+ * sets the operation for the duration of the call. Declared in C they are
  * ordinary functions of their operands (real operands and results in double
  * precision, the single-precision degree forms in single, complex operands
- * as COMPLEX*16 values).
+ * as COMPLEX*16 values). On 32-bit Windows the exported names are stubs
+ * that take the operands from the x87 stack (the degree functions and the
+ * integer helpers from the machine stack) and return on the x87 stack or
+ * in EAX; see register_entries.h.
  *
  * _FX<NAME> and _FXI<NAME> are complete Fortran procedures, one per
  * specific intrinsic name, so that a specific intrinsic can be passed as an
@@ -23,6 +26,7 @@
 #define TVKRMD_INTRINSIC_FAMILIES_H
 
 #include "tvkrmd/math.h"
+#include "tvkrmd/register_entries.h"
 
 #ifndef TVKRMD_CALLEE_POPS
 #define TVKRMD_CALLEE_POPS
@@ -48,41 +52,35 @@
 /* Degree functions of two arguments. */
 #define TVKRMD_FI_DEGREE_BINARY(X) X(atan2d, datan2d)
 
-#define TVKRMD_DECLARE_FI_REAL_UNARY(name, ...)   \
-    TVKRMD_API double _FI##name(double x);       \
-    TVKRMD_API double _FII##name(double x);
+/* One kernel entry: result type, name, parameters. */
+#define TVKRMD_DECLARE_FI(R, entry, ...) \
+    TVKRMD_REGISTER_API R entry(__VA_ARGS__) TVKRMD_REGISTER_KERNEL(entry);
+/* The checked and the unchecked member of one row. */
+#define TVKRMD_DECLARE_FI_PAIR(R, name, ...) \
+    TVKRMD_DECLARE_FI(R, _FI##name, __VA_ARGS__) TVKRMD_DECLARE_FI(R, _FII##name, __VA_ARGS__)
+
+#define TVKRMD_DECLARE_FI_REAL_UNARY(name, ...) TVKRMD_DECLARE_FI_PAIR(double, name, double x)
 TVKRMD_FI_LIBRARY_UNARY(TVKRMD_DECLARE_FI_REAL_UNARY)
 TVKRMD_FI_REAL_UNARY(TVKRMD_DECLARE_FI_REAL_UNARY)
 #undef TVKRMD_DECLARE_FI_REAL_UNARY
-#define TVKRMD_DECLARE_FI_REAL_BINARY(name)              \
-    TVKRMD_API double _FI##name(double x, double y);    \
-    TVKRMD_API double _FII##name(double x, double y);
+#define TVKRMD_DECLARE_FI_REAL_BINARY(name) TVKRMD_DECLARE_FI_PAIR(double, name, double x, double y)
 TVKRMD_FI_REAL_BINARY(TVKRMD_DECLARE_FI_REAL_BINARY)
 #undef TVKRMD_DECLARE_FI_REAL_BINARY
-#define TVKRMD_DECLARE_FI_COMPLEX_UNARY(name)                         \
-    TVKRMD_API tvkrmd_complex16 _FI##name(tvkrmd_complex16 z);       \
-    TVKRMD_API tvkrmd_complex16 _FII##name(tvkrmd_complex16 z);
+#define TVKRMD_DECLARE_FI_COMPLEX_UNARY(name) TVKRMD_DECLARE_FI_PAIR(tvkrmd_complex16, name, tvkrmd_complex16 z)
 TVKRMD_FI_COMPLEX_UNARY(TVKRMD_DECLARE_FI_COMPLEX_UNARY)
 #undef TVKRMD_DECLARE_FI_COMPLEX_UNARY
-#define TVKRMD_DECLARE_FI_COMPLEX_BINARY(name)                                        \
-    TVKRMD_API tvkrmd_complex16 _FI##name(tvkrmd_complex16 a, tvkrmd_complex16 b);   \
-    TVKRMD_API tvkrmd_complex16 _FII##name(tvkrmd_complex16 a, tvkrmd_complex16 b);
+#define TVKRMD_DECLARE_FI_COMPLEX_BINARY(name) \
+    TVKRMD_DECLARE_FI_PAIR(tvkrmd_complex16, name, tvkrmd_complex16 a, tvkrmd_complex16 b)
 TVKRMD_FI_COMPLEX_BINARY(TVKRMD_DECLARE_FI_COMPLEX_BINARY)
 #undef TVKRMD_DECLARE_FI_COMPLEX_BINARY
-TVKRMD_API double _FIcabs(tvkrmd_complex16 z);
-TVKRMD_API double _FIIcabs(tvkrmd_complex16 z);
+TVKRMD_DECLARE_FI_PAIR(double, cabs, tvkrmd_complex16 z)
 #define TVKRMD_DECLARE_FI_DEGREE_UNARY(single, dbl) \
-    TVKRMD_API float _FI##single(float x);           \
-    TVKRMD_API float _FII##single(float x);          \
-    TVKRMD_API double _FI##dbl(double x);            \
-    TVKRMD_API double _FII##dbl(double x);
+    TVKRMD_DECLARE_FI_PAIR(float, single, float x) TVKRMD_DECLARE_FI_PAIR(double, dbl, double x)
 TVKRMD_FI_DEGREE_UNARY(TVKRMD_DECLARE_FI_DEGREE_UNARY)
 #undef TVKRMD_DECLARE_FI_DEGREE_UNARY
-#define TVKRMD_DECLARE_FI_DEGREE_BINARY(single, dbl)  \
-    TVKRMD_API float _FI##single(float y, float x);    \
-    TVKRMD_API float _FII##single(float y, float x);   \
-    TVKRMD_API double _FI##dbl(double y, double x);    \
-    TVKRMD_API double _FII##dbl(double y, double x);
+#define TVKRMD_DECLARE_FI_DEGREE_BINARY(single, dbl)             \
+    TVKRMD_DECLARE_FI_PAIR(float, single, float y, float x) \
+    TVKRMD_DECLARE_FI_PAIR(double, dbl, double y, double x)
 TVKRMD_FI_DEGREE_BINARY(TVKRMD_DECLARE_FI_DEGREE_BINARY)
 #undef TVKRMD_DECLARE_FI_DEGREE_BINARY
 
@@ -90,12 +88,14 @@ TVKRMD_FI_DEGREE_BINARY(TVKRMD_DECLARE_FI_DEGREE_BINARY)
  * INTEGER*1, *2 or *4 value (arithmetic shift right by position, then the
  * low length bits); zero extension of the low 8 bits (kind 1) or, for
  * jzext, 16 bits (kind 2), other kinds returning the value unchanged. */
-TVKRMD_API double _FIdprod(double x, double y);
-TVKRMD_API int32_t _FIibits1(int32_t value, int32_t position, int32_t length);
-TVKRMD_API int32_t _FIibits2(int32_t value, int32_t position, int32_t length);
-TVKRMD_API int32_t _FIibits4(int32_t value, int32_t position, int32_t length);
-TVKRMD_API int32_t _FIizext(int32_t value, int32_t kind);
-TVKRMD_API int32_t _FIjzext(int32_t value, int32_t kind);
+TVKRMD_DECLARE_FI(double, _FIdprod, double x, double y)
+TVKRMD_DECLARE_FI(int32_t, _FIibits1, int32_t value, int32_t position, int32_t length)
+TVKRMD_DECLARE_FI(int32_t, _FIibits2, int32_t value, int32_t position, int32_t length)
+TVKRMD_DECLARE_FI(int32_t, _FIibits4, int32_t value, int32_t position, int32_t length)
+TVKRMD_DECLARE_FI(int32_t, _FIizext, int32_t value, int32_t kind)
+TVKRMD_DECLARE_FI(int32_t, _FIjzext, int32_t value, int32_t kind)
+#undef TVKRMD_DECLARE_FI_PAIR
+#undef TVKRMD_DECLARE_FI
 
 /* ----------------------------------------------- _FX and _FXI procedures */
 

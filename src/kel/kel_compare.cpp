@@ -32,30 +32,33 @@ int padded(const char *s1, int32_t l1, const char *s2, int32_t l2, int32_t pad) 
 
 using namespace tvkrmd::kel;
 
-TVKRMD_API int32_t _KelStringCompareEql(const char *s1, int32_t l1, const char *s2, int32_t l2) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareEql(const char *s1, int32_t l1, const char *s2, int32_t l2) {
     return length_of(l1) == length_of(l2) && same_length_order(s1, l1, s2) == 0;
 }
-TVKRMD_API int32_t _KelStringCompareEqlSameLen(const char *s1, int32_t len, const char *s2) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareEqlSameLen(const char *s1, int32_t len, const char *s2) {
     return same_length_order(s1, len, s2) == 0;
 }
-TVKRMD_API int32_t _KelStringCompareEqlPadded(const char *s1, int32_t l1, const char *s2, int32_t l2, int32_t pad) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareEqlPadded(const char *s1, int32_t l1, const char *s2, int32_t l2,
+                                                    int32_t pad) {
     return padded_equal(bytes(s1), length_of(l1), bytes(s2), length_of(l2), static_cast<unsigned char>(pad));
 }
-TVKRMD_API int32_t _KelStringCompareLss(const char *s1, int32_t l1, const char *s2, int32_t l2) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareLss(const char *s1, int32_t l1, const char *s2, int32_t l2) {
     return unpadded_order(s1, l1, s2, l2) < 0;
 }
-TVKRMD_API int32_t _KelStringCompareLeq(const char *s1, int32_t l1, const char *s2, int32_t l2) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareLeq(const char *s1, int32_t l1, const char *s2, int32_t l2) {
     return unpadded_order(s1, l1, s2, l2) <= 0;
 }
-TVKRMD_API int32_t _KelStringCompareLssSameLen(const char *s1, int32_t len, const char *s2) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareLssSameLen(const char *s1, int32_t len, const char *s2) {
     return same_length_order(s1, len, s2) < 0;
 }
-TVKRMD_API int32_t _KelStringCompareLeqSameLen(const char *s1, int32_t len, const char *s2) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareLeqSameLen(const char *s1, int32_t len, const char *s2) {
     return same_length_order(s1, len, s2) <= 0;
 }
-TVKRMD_API int32_t _KelStringCompareLssPadded(const char *s1, int32_t l1, const char *s2, int32_t l2, int32_t pad) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareLssPadded(const char *s1, int32_t l1, const char *s2, int32_t l2,
+                                                    int32_t pad) {
     return padded(s1, l1, s2, l2, pad) < 0;
 }
-TVKRMD_API int32_t _KelStringCompareLeqPadded(const char *s1, int32_t l1, const char *s2, int32_t l2, int32_t pad) {
+TVKRMD_REGISTER_API int32_t _KelStringCompareLeqPadded(const char *s1, int32_t l1, const char *s2, int32_t l2,
+                                                    int32_t pad) {
     return padded(s1, l1, s2, l2, pad) <= 0;
 }

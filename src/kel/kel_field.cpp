@@ -42,11 +42,11 @@ uint32_t extract(const FieldPlace &p) {
 
 using namespace tvkrmd::kel;
 
-TVKRMD_API uint32_t _KelFieldExtractUnsigned(const void *base, int32_t offset, int32_t length) {
+TVKRMD_REGISTER_API uint32_t _KelFieldExtractUnsigned(const void *base, int32_t offset, int32_t length) {
     return extract(place(base, offset, length));
 }
 
-TVKRMD_API int32_t _KelFieldExtractSigned(const void *base, int32_t offset, int32_t length) {
+TVKRMD_REGISTER_API int32_t _KelFieldExtractSigned(const void *base, int32_t offset, int32_t length) {
     FieldPlace p = place(base, offset, length);
     uint32_t field = extract(p);
     if (p.length == 0 || p.length == 32) return static_cast<int32_t>(field);

@@ -73,42 +73,42 @@ int32_t verify_set(const unsigned char *s, uint32_t n, const unsigned char *set,
 
 using namespace tvkrmd::kel;
 
-TVKRMD_API int32_t _KelStringIndex(const char *s, int32_t len, const char *sub, int32_t sublen) {
+TVKRMD_REGISTER_API int32_t _KelStringIndex(const char *s, int32_t len, const char *sub, int32_t sublen) {
     return index_of(bytes(s), length_of(len), bytes(sub), length_of(sublen));
 }
 TVKRMD_API int32_t _Kel_String_Index(const char *s, int32_t len, const char *sub, int32_t sublen) {
     return _KelStringIndex(s, len, sub, sublen);
 }
-TVKRMD_API int32_t _KelStringIndexChar(const char *s, int32_t len, int32_t ch) {
+TVKRMD_REGISTER_API int32_t _KelStringIndexChar(const char *s, int32_t len, int32_t ch) {
     return index_char(bytes(s), length_of(len), ch);
 }
 TVKRMD_API int32_t _Kel_String_Index_Char(const char *s, int32_t len, int32_t ch) {
     return index_char(bytes(s), length_of(len), ch);
 }
-TVKRMD_API int32_t _KelStringSearch(const char *s, int32_t len, const char *set, int32_t setlen) {
+TVKRMD_REGISTER_API int32_t _KelStringSearch(const char *s, int32_t len, const char *set, int32_t setlen) {
     return search_set(bytes(s), length_of(len), bytes(set), length_of(setlen));
 }
 TVKRMD_API int32_t _Kel_String_Search(const char *s, int32_t len, const char *set, int32_t setlen) {
     return _KelStringSearch(s, len, set, setlen);
 }
-TVKRMD_API int32_t _KelStringSearchChar(const char *s, int32_t len, int32_t ch) {
+TVKRMD_REGISTER_API int32_t _KelStringSearchChar(const char *s, int32_t len, int32_t ch) {
     return index_char(bytes(s), length_of(len), ch);
 }
 TVKRMD_API int32_t _Kel_String_Search_Char(const char *s, int32_t len, int32_t ch) {
     return index_char(bytes(s), length_of(len), ch);
 }
-TVKRMD_API int32_t _KelStringSearchMask(const char *s, int32_t len, const uint8_t *table, int32_t mask) {
+TVKRMD_REGISTER_API int32_t _KelStringSearchMask(const char *s, int32_t len, const uint8_t *table, int32_t mask) {
     return search_class(bytes(s), length_of(len), table, mask, true);
 }
-TVKRMD_API int32_t _KelStringVerify(const char *s, int32_t len, const char *set, int32_t setlen) {
+TVKRMD_REGISTER_API int32_t _KelStringVerify(const char *s, int32_t len, const char *set, int32_t setlen) {
     return verify_set(bytes(s), length_of(len), bytes(set), length_of(setlen));
 }
 TVKRMD_API int32_t _Kel_String_Verify(const char *s, int32_t len, const char *set, int32_t setlen) {
     return _KelStringVerify(s, len, set, setlen);
 }
-TVKRMD_API int32_t _KelStringVerifyChar(const char *s, int32_t len, int32_t ch) {
+TVKRMD_REGISTER_API int32_t _KelStringVerifyChar(const char *s, int32_t len, int32_t ch) {
     return verify_char(bytes(s), length_of(len), ch);
 }
-TVKRMD_API int32_t _KelStringVerifyMask(const char *s, int32_t len, const uint8_t *table, int32_t mask) {
+TVKRMD_REGISTER_API int32_t _KelStringVerifyMask(const char *s, int32_t len, const uint8_t *table, int32_t mask) {
     return search_class(bytes(s), length_of(len), table, mask, false);
 }
