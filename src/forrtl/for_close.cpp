@@ -214,16 +214,14 @@ bool print_file(Lub *lub, const char *file, bool *os_failure) {
     return ok;
 }
 
-// SUBMIT: the file is a command file for the shell, started and not waited
-// for. With DELETE the started shell removes the file after a successful
-// run; the file name reaches it as a positional argument.
+// SUBMIT: the file is a command file for the command interpreter, started
+// and not waited for. With DELETE the started interpreter removes the file
+// after a successful run; the file name reaches it as one quoted argument.
 bool submit_file(const char *file, bool delete_after) {
     char *arg = nullptr;
     if (path_argument(file, &arg) != kSuccess) return false;
-    const char *run[] = {"/bin/sh", arg, nullptr};
-    const char *run_then_delete[] = {"/bin/sh", "-c", "/bin/sh \"$1\" && rm -f -- \"$1\"", "sh", arg, nullptr};
     pf::Process process{};
-    bool ok = pf::create_background_process(delete_after ? run_then_delete : run, &process);
+    bool ok = pf::submit_command_file(arg, delete_after, &process);
     for_deallocate(arg);
     return ok;
 }

@@ -611,6 +611,14 @@ bool wait_process(Process p, uint32_t *exit_code);
 bool create_background_process(const char *const argv[], Process *out);
 // Runs a command line through /bin/sh -c and waits for it.
 bool run_shell_command(const char *command, uint32_t *exit_code);
+// Starts the command interpreter on the command file `path` (absolute) in
+// the background, as create_background_process does, and with
+// `delete_after` has the file deleted after a successful run. The name is
+// always passed as one quoted argument, never as command text: on POSIX
+// /bin/sh takes it as a positional parameter; on Windows the interpreter's
+// line holds it in quotes, and a name that its quoting cannot hold (one
+// with '"' or '%') is refused with kErrorInvalidName.
+bool submit_command_file(const char *path, bool delete_after, Process *out);
 
 // The exit code of a process that a status value ends: on POSIX its low 8
 // bits (the Fortran number below 256), or 255 when those bits are 0 but the

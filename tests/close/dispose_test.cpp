@@ -161,12 +161,6 @@ TEST(Print, FailedPrintWithoutIostatIsAnInformationAndTheProgramGoesOn) {
     EXPECT_TRUE(exists(path));
 }
 
-#ifdef _WIN32
-TEST(Submit, RunsTheFileAsACommandFileWithoutWaiting) {
-    GTEST_SKIP() << "SUBMIT starts its command file with /bin/sh, which Windows has not: the command "
-                    "interpreter's form of SUBMIT is not built yet";
-}
-#else
 bool wait_for(const std::function<bool()> &done) {
     for (int i = 0; i < 3000; ++i) {
         if (done()) return true;
@@ -174,6 +168,31 @@ bool wait_for(const std::function<bool()> &done) {
     }
     return false;
 }
+
+// A command file that waits for `gate`, then writes "ran" (on POSIX with its
+// scheduling priority) to `done`; and one that starts, then fails.
+#ifdef _WIN32
+const char kAwkwardCommandFile[] = "my file & copy nul pwned & 'q' (x) ;.bat";
+std::string waiting_command_file(const std::string &gate, const std::string &done) {
+    return "@echo off\r\n:wait\r\nif not exist \"" + gate + "\" goto wait\r\necho ran> \"" + done + "\"\r\n";
+}
+std::string expected_ran() { return "ran\r\n"; }
+std::string failing_command_file(const std::string &started) {
+    return "@echo started> \"" + started + "\"\r\n@exit 4\r\n";
+}
+const char kFailingCommandFile[] = "job.bat";
+#else
+const char kAwkwardCommandFile[] = "my file; $(touch pwned) 'q\" `x`.dat";
+std::string waiting_command_file(const std::string &gate, const std::string &done) {
+    return "while [ ! -e '" + gate + "' ]; do sleep 0.01; done\necho ran $(nice) > '" + done + "'\n";
+}
+// It runs one step below our priority.
+std::string expected_ran() { return "ran " + std::to_string(::getpriority(PRIO_PROCESS, 0) + 1) + "\n"; }
+std::string failing_command_file(const std::string &started) {
+    return "echo started > '" + started + "'\nexit 4\n";
+}
+const char kFailingCommandFile[] = "job.sh";
+#endif
 
 TEST(Submit, RunsTheFileAsACommandFileWithoutWaiting) {
     struct Case {
@@ -185,31 +204,29 @@ TEST(Submit, RunsTheFileAsACommandFileWithoutWaiting) {
         std::string done = dir.file("done.txt");
         std::string gate = dir.file("gate");
         Connection conn;
-        conn.path = dir.file(kAwkwardName);
+        conn.path = dir.file(kAwkwardCommandFile);
         // The command file waits for the gate: CLOSE must return before it ends.
-        conn.content = "while [ ! -e '" + gate + "' ]; do sleep 0.01; done\necho ran $(nice) > '" + done + "'\n";
+        conn.content = waiting_command_file(gate, done);
         ASSERT_TRUE(connect(conn));
         ASSERT_EQ(::chdir(dir.path.c_str()), 0);
         EXPECT_EQ(close_with(conn.unit, c.status), 0) << c.status;
         EXPECT_FALSE(exists(done)) << c.status;
         write_file(gate, "");
-        // It runs one step below our priority.
-        const std::string expected = "ran " + std::to_string(::getpriority(PRIO_PROCESS, 0) + 1) + "\n";
-        EXPECT_TRUE(wait_for([&] { return read_file(done) == expected; })) << c.status << read_file(done);
+        EXPECT_TRUE(wait_for([&] { return read_file(done) == expected_ran(); })) << c.status << read_file(done);
         if (c.deleted)
             EXPECT_TRUE(wait_for([&] { return !exists(conn.path); })) << c.status;
         else
             EXPECT_TRUE(exists(conn.path)) << c.status;
         EXPECT_FALSE(exists(dir.file("pwned"))) << c.status;
-        ASSERT_EQ(::chdir("/"), 0);
+        ASSERT_EQ(::chdir(kPathSeparator == '/' ? "/" : "\\"), 0);
     }
 }
 
 TEST(Submit, FailingCommandFileIsNotDeleted) {
     TempDir dir;
     Connection conn;
-    conn.path = dir.file("job.sh");
-    conn.content = "echo started > '" + dir.file("started") + "'\nexit 4\n";
+    conn.path = dir.file(kFailingCommandFile);
+    conn.content = failing_command_file(dir.file("started"));
     ASSERT_TRUE(connect(conn));
     EXPECT_EQ(close_with(conn.unit, "SUBMIT/DELETE"), 0);
     EXPECT_TRUE(wait_for([&] { return exists(dir.file("started")); }));
@@ -217,6 +234,20 @@ TEST(Submit, FailingCommandFileIsNotDeleted) {
     EXPECT_TRUE(exists(conn.path));
 }
 
+#ifdef _WIN32
+// A name the interpreter's quotes cannot hold (% expands a variable even
+// inside them) is not started: CLOSE reports the failure, the file stays.
+TEST(Submit, NameThatQuotesCannotHoldIsNotStarted) {
+    TempDir dir;
+    Connection conn;
+    conn.path = dir.file("100%PATH%.bat");
+    conn.content = failing_command_file(dir.file("started"));
+    ASSERT_TRUE(connect(conn));
+    EXPECT_EQ(close_with(conn.unit, "SUBMIT/DELETE", TVKRMD_CTL_IOSTAT), 28);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(exists(dir.file("started")));
+    EXPECT_TRUE(exists(conn.path));
+}
 #endif
 
 }  // namespace

@@ -130,6 +130,14 @@ bool run_shell_command(const char *command, uint32_t *exit_code) {
     return wait_process(p, exit_code);
 }
 
+bool submit_command_file(const char *path, bool delete_after, Process *out) {
+    if (path == nullptr || out == nullptr) return fail_with(kErrorInvalidParameter);
+    // The name reaches the shell as "$1", never inside its command text.
+    const char *run[] = {"/bin/sh", path, nullptr};
+    const char *run_then_delete[] = {"/bin/sh", "-c", "/bin/sh \"$1\" && rm -f -- \"$1\"", "sh", path, nullptr};
+    return create_background_process(delete_after ? run_then_delete : run, out);
+}
+
 uint32_t exit_code_of_status(uint32_t status) {
     uint32_t low = status & 0xFFu;
     return (low == 0 && status != 0) ? 255u : low;

@@ -142,15 +142,21 @@ bool create_background_process(const char *const argv[], Process *out) {
     return start(argv[0], line.text, BELOW_NORMAL_PRIORITY_CLASS, out);
 }
 
-bool run_shell_command(const char *command, uint32_t *exit_code) {
-    if (command == nullptr) return fail_with(kErrorInvalidParameter);
-    char interpreter[kMaxPath];
+// The command interpreter: ComSpec, else cmd.exe in the system directory.
+bool find_interpreter(char (&interpreter)[kMaxPath]) {
     DWORD n = GetEnvironmentVariableA("ComSpec", interpreter, sizeof interpreter);
     if (n == 0 || n >= sizeof interpreter) {
         n = GetSystemDirectoryA(interpreter, sizeof interpreter - 9);
         if (n == 0 || n >= sizeof interpreter - 9) return fail_with(kErrorFileNotFound);
         strcpy(interpreter + n, "\\cmd.exe");
     }
+    return true;
+}
+
+bool run_shell_command(const char *command, uint32_t *exit_code) {
+    if (command == nullptr) return fail_with(kErrorInvalidParameter);
+    char interpreter[kMaxPath];
+    if (!find_interpreter(interpreter)) return false;
     // Running the user's command line is the feature: it follows /c as the
     // interpreter's own text, unchanged.
     CommandLine line;
@@ -162,6 +168,31 @@ bool run_shell_command(const char *command, uint32_t *exit_code) {
     Process p;
     if (!start(interpreter, line.text, 0, &p)) return false;
     return wait_process(p, exit_code);
+}
+
+bool submit_command_file(const char *path, bool delete_after, Process *out) {
+    if (path == nullptr || out == nullptr) return fail_with(kErrorInvalidParameter);
+    // Inside quotes the interpreter takes & | < > ( ) ^ as they stand; a
+    // quote would end the quoted name and % would expand a variable there.
+    if (strpbrk(path, "\"%") != nullptr) return fail_with(kErrorInvalidName);
+    char interpreter[kMaxPath];
+    if (!find_interpreter(interpreter)) return false;
+    // /c drops the first and the last quote of what follows it, so the whole
+    // text is quoted once more: ""name"" or ""name" && del "name"".
+    CommandLine line;
+    line.put('"');
+    line.put(interpreter);
+    line.put("\" /c \"\"");
+    line.put(path);
+    line.put('"');
+    if (delete_after) {
+        line.put(" && del \"");
+        line.put(path);
+        line.put('"');
+    }
+    line.put('"');
+    if (line.failed) return fail_with(kErrorNotEnoughMemory);
+    return start(interpreter, line.text, BELOW_NORMAL_PRIORITY_CLASS, out);
 }
 
 uint32_t exit_code_of_status(uint32_t status) { return status; }
