@@ -112,7 +112,7 @@ status_t read_more(Lub *lub, Fill *fill, uint32_t limit = UINT32_MAX) {
 }
 
 // Makes at least `need` bytes available from next_rec. `need` must not be
-// above buf_size (the callers grow the buffer or refuse first).
+// above the read capacity (the callers grow the buffer or refuse first).
 status_t fill_to(Lub *lub, uint64_t need, Fill *fill) {
     *fill = Fill::Ok;
     if (lub->rd_avail >= need) return kSuccess;
