@@ -4,6 +4,7 @@
 // there: the records, BACKSPACE, a WRITE or ENDFILE that ends the file
 // where the program stands, the byte position, EOF(), the frame of records
 // written after reading, and the BLOCKSIZE that INQUIRE answers.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -237,6 +238,43 @@ TEST_F(ReadAhead, BlocksizeAnswerAndSegmentsDoNotChangeByReading) {
         ASSERT_EQ(write_bytes(u, long_record), 0);
         ASSERT_EQ(close_unit(u), 0);
         EXPECT_TRUE(read_file(mixed) == read_file(fresh));
+    }
+}
+
+// A SHARED file may be changed by others while it is read, so the unit
+// reads it a buffer at a time: a record another writer changes beyond the
+// buffer is read as changed. Any unit sees a change beyond its read-ahead.
+TEST_F(ReadAhead, ChangesBeyondTheBufferOfASharedUnitAreSeen) {
+    struct Case {
+        bool shared;
+        int32_t changed;  // the record overwritten after record 10 was read
+    };
+    const Case cases[] = {
+        {true, 2000},
+        {true, 294},
+#ifndef _WIN32
+        {false, 9000},  // Windows lets no other writer at a unit that is not SHARED
+#endif
+    };
+    const int32_t u = unit(14);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shared << " " << c.changed);
+        const std::string file = path("shared" + std::to_string(c.shared) + std::to_string(c.changed));
+        write_file_of(u, file, 10000);
+        ASSERT_EQ(close_unit(u), 0);
+        ASSERT_EQ(open_file(u, file, "UNFORMATTED", [&](Keywords &k) { if (c.shared) k.number(kw::kShared, 1); }), 0);
+        for (int32_t i = 1; i <= 10; ++i) ASSERT_EQ(read_numbered(u), i);
+        FILE *other = std::fopen(file.c_str(), "r+b");
+        ASSERT_NE(other, nullptr);
+        const int32_t replaced = 777777;
+        ASSERT_EQ(std::fseek(other, long((c.changed - 1) * kOnDisk + 4), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(&replaced, 4, 1, other), 1u);
+        const std::string text = pattern(replaced);
+        ASSERT_EQ(std::fwrite(text.data(), 1, 16, other), 16u);
+        ASSERT_EQ(std::fclose(other), 0);
+        for (int32_t i = 11; i < c.changed; ++i) ASSERT_EQ(read_numbered(u), i);
+        EXPECT_EQ(read_numbered(u), replaced);
+        ASSERT_EQ(close_unit(u), 0);
     }
 }
 
