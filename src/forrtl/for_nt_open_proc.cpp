@@ -528,7 +528,9 @@ status_t connect(Core &c) {
         lub->flags1 &= ~f1::kSeekable;
     // Sequential output to a disk file opened by name is written in blocks;
     // terminals, pipes and the standard handles see every record at once.
-    lub->wb_capacity = (by_name && type == pf::kFileTypeDisk && !direct(lub)) ? kWriteBehindSize : 0;
+    lub->wb_capacity = !(by_name && type == pf::kFileTypeDisk && !direct(lub)) ? 0
+                       : formatted(lub)                                        ? kWriteBehindSize
+                                                                                : kUnformattedWriteBehindSize;
     late_carriage(c, type == pf::kFileTypeChar);
     grow_record_capacity(c);
     if (formatted(lub)) {
