@@ -1,7 +1,9 @@
 // The unformatted workloads of bench/unformatted/run.sh, done by calling the
 // library's entries the way compiled code does, plus the raw lower bound:
-// write() and read() of the same bytes in large blocks. Each workload
-// prints the seconds its WRITE and READ loops took together.
+// write() and read() of the same bytes in large blocks. Each workload does
+// what large.f90 and small.f90 do (OPEN with STATUS='REPLACE', the WRITEs,
+// REWIND, the READs, CLOSE with STATUS='DELETE') and prints the seconds
+// that took.
 //
 //   unf_workloads large <native|big_endian|zepd>   8 records of 128 MiB (UNF_MIB total MiB)
 //   unf_workloads raw                              the same bytes with write()/read()
@@ -21,6 +23,7 @@
 #include "tvkrmd/close.h"
 #include "tvkrmd/io_unformatted.h"
 #include "tvkrmd/open.h"
+#include "tvkrmd/position.h"
 
 namespace {
 
@@ -55,24 +58,19 @@ void open_unit(const char *convert) {
     check(for_open(sb, kUnit, 0, b.d(), b.a()), "OPEN");
 }
 
+// CLOSE (kUnit, STATUS='DELETE')
 void close_unit() {
-    uintptr_t sb[3] = {0, 0, 0};
-    const signed char desc[] = {1, 0, 0, 0};
-    check(for_close(sb, kUnit, 0, desc, nullptr), "CLOSE");
-}
-
-void rewind_by_reopen(const char *convert) {
-    close_unit();
-    std::string name = "unf_bench.dat", status = "OLD", form = "UNFORMATTED";
+    static const char dispose[] = "DELETE";
     CallBuilder b;
-    b.keyword(56, 4, 13, 0).text(name.data(), uint32_t(name.size()));
-    b.keyword(56, 4, 26, 0).text(status.data(), uint32_t(status.size()));
-    b.keyword(56, 4, 15, 0).text(form.data(), uint32_t(form.size()));
-    std::string conv = convert;
-    if (conv != "native") b.keyword(56, 4, 52, 0).text(conv.data(), uint32_t(conv.size()));
+    b.keyword(56, 4, 12, 0).text(dispose, 6);
     b.keyword(1, 0, 0, 0);
     uintptr_t sb[3] = {0, 0, 0};
-    check(for_open(sb, kUnit, 0, b.d(), b.a()), "OPEN");
+    check(for_close(sb, kUnit, 0, b.d(), b.a()), "CLOSE");
+}
+
+void rewind_unit() {
+    uintptr_t sb[3] = {0, 0, 0};
+    check(for_rewind(sb, kUnit, 0), "REWIND");
 }
 
 double large(const char *convert) {
@@ -87,7 +85,7 @@ double large(const char *convert) {
         uintptr_t sb[3] = {0, 0, 0};
         check(for_write_seq(sb, kUnit, 0, item.d(), item.a()), "WRITE");
     }
-    rewind_by_reopen(convert);
+    rewind_unit();
     for (int r = 0; r < kRecords; ++r) {
         uintptr_t sb[3] = {0, 0, 0};
         check(for_read_seq(sb, kUnit, 0, item.d(), item.a()), "READ");
@@ -103,14 +101,14 @@ double raw() {
     std::vector<double> data(per_record / 8);
     for (size_t i = 0; i < data.size(); ++i) data[i] = double(i) * 0.25;
     const auto start = Clock::now();
-    int fd = ::open("unf_bench.dat", O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    int fd = ::open("unf_bench.dat", O_CREAT | O_TRUNC | O_RDWR, 0644);
     for (int r = 0; r < kRecords; ++r)
         if (::write(fd, data.data(), per_record) != ssize_t(per_record)) std::exit(3);
-    ::close(fd);
-    fd = ::open("unf_bench.dat", O_RDONLY);
+    if (::lseek(fd, 0, SEEK_SET) != 0) std::exit(3);
     for (int r = 0; r < kRecords; ++r)
         if (::read(fd, data.data(), per_record) != ssize_t(per_record)) std::exit(3);
     ::close(fd);
+    ::unlink("unf_bench.dat");
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -125,7 +123,7 @@ double small() {
         uintptr_t sb[3] = {0, 0, 0};
         check(for_write_seq(sb, kUnit, 0, item.d(), item.a()), "WRITE");
     }
-    rewind_by_reopen("native");
+    rewind_unit();
     double sum = 0;
     for (int i = 0; i < 1000000; ++i) {
         uintptr_t sb[3] = {0, 0, 0};

@@ -110,6 +110,7 @@ void free_storage(Lub *lub) {
     if (lub->rec_buf != nullptr) for_deallocate(lub->rec_buf);
     lub->rec_buf = lub->rec_pos = lub->rec_end = lub->rec_start = lub->next_rec = nullptr;
     lub->rec_hwm = 0;
+    lub->rd_window = lub->rd_capacity = 0;
     if (has(lub->flags1, f1::kFormatted)) for__free_format_state(lub);
 }
 

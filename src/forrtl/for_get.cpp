@@ -4,7 +4,10 @@
 //
 // Read-ahead: rec_buf holds rd_avail unread bytes from next_rec on (valid
 // while flags1 bit 29 is set). A record that is not wholly buffered has its
-// start moved to the front of the buffer and the rest read behind it.
+// start moved to the front of the buffer and the rest read behind it. Each
+// read fills the buffer's whole capacity, which for sequential unformatted
+// units on disk files is widened beyond buf_size at the first read, so that
+// records of a few bytes do not cost a read per block.
 // Record lengths taken from the file are computed in 64 bits and checked
 // before any storage is requested, so a corrupt length can neither wrap the
 // buffer size nor cause a huge allocation.
@@ -30,9 +33,31 @@ status_t read_failed(Lub *lub, uint32_t error) {
 // Outcome of filling the buffer.
 enum class Fill : uint8_t { Ok, End };
 
+// Widens rec_buf to the unit's read-ahead window, keeping every pointer
+// into it. Without the memory the unit reads through buf_size as before.
+void widen_read_ahead(Lub *lub) {
+    char *old_buf = lub->rec_buf;
+    void *block = old_buf;
+    if (for__resize_vm(lub->rd_window, &block) != kSuccess) {
+        lub->rd_window = 0;
+        return;
+    }
+    char *new_buf = static_cast<char *>(block);
+    auto move = [&](char *&p) {
+        if (p) p = new_buf + (p - old_buf);
+    };
+    move(lub->rec_pos);
+    move(lub->rec_end);
+    move(lub->rec_start);
+    move(lub->next_rec);
+    lub->rec_buf = new_buf;
+    lub->rd_capacity = lub->rd_window;
+}
+
 // Makes the buffer hold the read-ahead (next_rec, rd_avail) valid: after a
 // reposition or at the first read it is empty and starts at rec_buf.
 void start_read_ahead(Lub *lub) {
+    if (lub->rd_window > for__read_capacity(lub)) widen_read_ahead(lub);
     if (!(lub->flags1 & f1::kReadBufferValid) || !lub->next_rec) {
         lub->next_rec = lub->rec_buf;
         lub->rd_avail = 0;
@@ -49,11 +74,16 @@ void compact(Lub *lub) {
     lub->next_rec = lub->rec_buf;
 }
 
+// Gives buf_size `size` bytes; the widened read-ahead capacity already
+// holds them when it is as large, and is never given back.
 bool resize_buffer(Lub *lub, uint64_t size) {
     if (size > UINT32_MAX) return false;
     void *block = lub->rec_buf;
     char *old_buf = lub->rec_buf;
-    if (for__resize_vm(static_cast<uint32_t>(size), &block) != kSuccess) return false;
+    if (size > lub->rd_capacity) {
+        if (for__resize_vm(static_cast<uint32_t>(size), &block) != kSuccess) return false;
+        lub->rd_capacity = 0;
+    }
     lub->rec_buf = static_cast<char *>(block);
     lub->buf_size = static_cast<uint32_t>(size);
     lub->next_rec = lub->rec_buf + (lub->next_rec - old_buf);
@@ -61,10 +91,12 @@ bool resize_buffer(Lub *lub, uint64_t size) {
     return true;
 }
 
-// One read behind the buffered bytes (the unread bytes start at rec_buf).
-status_t read_more(Lub *lub, Fill *fill) {
+// One read behind the buffered bytes (the unread bytes start at rec_buf),
+// of at most `limit` bytes.
+status_t read_more(Lub *lub, Fill *fill, uint32_t limit = UINT32_MAX) {
     uint32_t got = 0;
-    const uint32_t room = lub->buf_size - lub->rd_avail;
+    uint32_t room = for__read_capacity(lub) - lub->rd_avail;
+    if (room > limit) room = limit;
     if (for__read_os(lub->os_handle, lub->rec_buf + lub->rd_avail, room, &got) < 0) {
         const uint32_t error = platform::last_error();
         if (error == platform::kErrorHandleEof) {
@@ -80,7 +112,7 @@ status_t read_more(Lub *lub, Fill *fill) {
 }
 
 // Makes at least `need` bytes available from next_rec. `need` must not be
-// above buf_size (the callers grow the buffer or refuse first).
+// above the read capacity (the callers grow the buffer or refuse first).
 status_t fill_to(Lub *lub, uint64_t need, Fill *fill) {
     *fill = Fill::Ok;
     if (lub->rd_avail >= need) return kSuccess;
@@ -149,7 +181,7 @@ status_t get_variable(Lub *lub) {
     // library; it is a corrupt file, not a request for 2 GB or more.
     if (length > kMaxRecordLength) return read_failed(lub, 0);
     const uint64_t total = uint64_t(length) + 8;
-    if (total > lub->buf_size) {
+    if (total > for__read_capacity(lub)) {
         const int64_t left = bytes_left_in_file(lub);
         if (left >= 0 && total > uint64_t(lub->rd_avail) + uint64_t(left)) return read_failed(lub, 0);
         compact(lub);
@@ -234,7 +266,7 @@ status_t get_line(Lub *lub) {
         }
         scanned = lub->rd_avail;
         compact(lub);
-        if (lub->rd_avail == lub->buf_size && !resize_buffer(lub, uint64_t(lub->buf_size) * 2))
+        if (lub->rd_avail >= for__read_capacity(lub) && !resize_buffer(lub, uint64_t(lub->rd_avail) * 2))
             return kStatusInputRecordTooLong;
         Fill fill;
         status_t s = read_more(lub, &fill);
@@ -274,6 +306,12 @@ status_t write_owed_end_marker(Lub *lub) {
 }
 
 }  // namespace
+
+uint32_t for__read_ahead_window(uint32_t blocksize, uint32_t buf_size) {
+    if (blocksize == 0) return 0;
+    const uint64_t window = (uint64_t(kReadAheadSize) + blocksize - 1) / blocksize * blocksize;
+    return window > buf_size && window <= 0x7FFFFFFFu ? static_cast<uint32_t>(window) : 0;
+}
 
 int32_t for__read_os(platform::handle_t handle, void *buffer, uint32_t size, uint32_t *count) {
     *count = 0;
@@ -323,7 +361,11 @@ status_t for__get_long_record(Lub *lub, uint32_t *length, uint32_t *in_file) {
     const uint32_t n = load_length32(lub->next_rec, (lub->flags2 & f2::kBigEndian) != 0);
     if (n > kMaxRecordLength) return read_failed(lub, 0);
     *length = n;
-    if (uint64_t(n) + 8 <= lub->buf_size) {
+    // A record the buffer can hold, or whose data it holds already (only
+    // part of the trailer is missing), is taken whole; a longer one is
+    // read in parts, and its first part never reaches its last data byte,
+    // so that the rest of it, and the trailer, are always still to come.
+    if (uint64_t(n) + 8 <= for__read_capacity(lub) || uint64_t(lub->rd_avail) >= uint64_t(n) + 4) {
         s = get_variable(lub);
         if (s) return s;
         if (is_end_of_file_record(lub)) {
@@ -333,8 +375,8 @@ status_t for__get_long_record(Lub *lub, uint32_t *length, uint32_t *in_file) {
         return kSuccess;
     }
     compact(lub);
-    if (lub->rd_avail < lub->buf_size) {
-        s = read_more(lub, &fill);
+    if (lub->rd_avail < n + 3) {
+        s = read_more(lub, &fill, n + 3 - lub->rd_avail);
         if (s) return s;
     }
     return get_variable_part(lub, n, in_file);
@@ -378,7 +420,8 @@ status_t for__read_record_rest(Lub *lub, void *to, uint32_t count, uint32_t *in_
 
 status_t for__refill_record(Lub *lub, uint32_t *in_file) {
     if (lub->rd_avail != 0) return read_failed(lub, 0);
-    const uint32_t count = *in_file < lub->buf_size ? *in_file : lub->buf_size;
+    const uint32_t capacity = for__read_capacity(lub);
+    const uint32_t count = *in_file < capacity ? *in_file : capacity;
     status_t s = read_exact(lub, lub->rec_buf, count);
     lub->rec_pos = lub->rec_start = lub->rec_buf;
     lub->rec_end = lub->rec_buf + (s ? 0 : count);

@@ -13,7 +13,7 @@
 #include "forrtl/fmt_interp.hpp"
 #include "forrtl/lub_mgt.hpp"
 #include "forrtl/open.hpp"
-#include "forrtl/put.hpp"
+#include "forrtl/get.hpp"
 #include "forrtl/termination.hpp"
 #include "platform/platform.hpp"
 #include "portlib/vm.hpp"
@@ -462,6 +462,13 @@ status_t buffers(Core &c) {
     if (size > 0x7FFFFFFFu || block > 0xFFFFFFFFu) return kStatusNoMemory;
     lub->blocksize = uint32_t(block);
     lub->buf_size = uint32_t(size);
+    // Sequential unformatted input from a disk file reads ahead whole blocks
+    // beyond the buffer (taken at the first read); a SHARED file, which
+    // others may change, is read a buffer at a time.
+    lub->rd_capacity = 0;
+    lub->rd_window = !formatted(lub) && lub->wb_capacity != 0 && !(lub->flags1 & f1::kShared)
+                         ? for__read_ahead_window(lub->blocksize, lub->buf_size)
+                         : 0;
 
     if (formatted(lub)) {
         status_t st = for__alloc_format_state(lub);
@@ -521,7 +528,9 @@ status_t connect(Core &c) {
         lub->flags1 &= ~f1::kSeekable;
     // Sequential output to a disk file opened by name is written in blocks;
     // terminals, pipes and the standard handles see every record at once.
-    lub->wb_capacity = (by_name && type == pf::kFileTypeDisk && !direct(lub)) ? kWriteBehindSize : 0;
+    lub->wb_capacity = !(by_name && type == pf::kFileTypeDisk && !direct(lub)) ? 0
+                       : formatted(lub)                                        ? kWriteBehindSize
+                                                                                : kUnformattedWriteBehindSize;
     late_carriage(c, type == pf::kFileTypeChar);
     grow_record_capacity(c);
     if (formatted(lub)) {

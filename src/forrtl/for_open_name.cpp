@@ -539,7 +539,12 @@ status_t for__open_position(Lub *lub, const OpenRequest &request, bool opened_by
     if (opened_by_name) {
         // Only a disk file can be cut back; a device opened by name is empty.
         if (request.status == 5 && (lub->flags1 & f1::kSeekable)) {
-            if (!pf::set_end_of_file(lub->os_handle)) {
+            // A file that is empty already (the usual case: just created)
+            // is not cut: some file systems take a cut to length 0 for a
+            // file being replaced and write it all out when it is closed.
+            int64_t size = -1;
+            const bool empty = pf::get_file_size(lub->os_handle, &size) && size == 0;
+            if (!empty && !pf::set_end_of_file(lub->os_handle)) {
                 lub->os_error = pf::last_error();
                 lub->flags1 &= ~f1::kTruncateAfterWrite;
                 return kStatusWriteError;

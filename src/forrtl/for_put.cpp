@@ -72,11 +72,17 @@ void rebase(Lub *lub, char *old_buf, char *new_buf) {
 // Resizes rec_buf to `size` bytes, keeping every pointer into it valid.
 bool resize_buffer(Lub *lub, uint64_t size) {
     if (size > UINT32_MAX) return false;
+    // A buffer widened for read-ahead may hold the size already.
+    if (size <= lub->rd_capacity) {
+        lub->buf_size = static_cast<uint32_t>(size);
+        return true;
+    }
     void *block = lub->rec_buf;
     char *old_buf = lub->rec_buf;
     if (for__resize_vm(static_cast<uint32_t>(size), &block) != kSuccess) return false;
     lub->rec_buf = static_cast<char *>(block);
     lub->buf_size = static_cast<uint32_t>(size);
+    lub->rd_capacity = 0;
     rebase(lub, old_buf, lub->rec_buf);
     return true;
 }

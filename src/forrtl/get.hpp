@@ -48,6 +48,18 @@ status_t for__get_direct(Lub *lub);
 // of the current record (STREAM: on rec_pos) plus offset. Errors: 38.
 status_t for__reposition(Lub *lub, int64_t offset);
 
+// Read-ahead window of sequential unformatted units on disk files opened by
+// name (not SHARED): whole blocks of at least this many bytes, so a file of
+// small records costs few reads. Set at OPEN, taken at the first read.
+inline constexpr uint32_t kReadAheadSize = 128 * 1024;
+// The window OPEN gives a unit whose blocks are `blocksize` bytes and whose
+// buffer is buf_size bytes: 0 when the buffer is as large already.
+uint32_t for__read_ahead_window(uint32_t blocksize, uint32_t buf_size);
+// Bytes the read-ahead may fill: rd_capacity once widened, else buf_size.
+inline uint32_t for__read_capacity(const Lub *lub) {
+    return lub->rd_capacity > lub->buf_size ? lub->rd_capacity : lub->buf_size;
+}
+
 // One raw read of the handle: exactly one platform call. Returns 0 or -1
 // and stores the count read; on -1 the caller saves platform::last_error()
 // in os_error.

@@ -263,6 +263,13 @@ struct Lub {
     uint32_t wb_used;
     uint32_t wb_capacity;
 
+    // Read-ahead of sequential unformatted input from a disk file: the
+    // first read widens rec_buf to rd_window bytes (0: no widening), and
+    // rd_capacity is then its size (0: buf_size). Records are still bounded
+    // by buf_size; only the reads fill the whole capacity.
+    uint32_t rd_window;
+    uint32_t rd_capacity;
+
     // Storage of the statement work block of an external unit (stmt_ctx
     // points here while a statement runs).
     uintptr_t work_words[10];

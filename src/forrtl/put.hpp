@@ -87,6 +87,10 @@ status_t for__release_output(Lub *lub);
 // Size of the write-behind block the connection gives sequential units on
 // disk files opened by name.
 inline constexpr uint32_t kWriteBehindSize = 64 * 1024;
+// Unformatted sequential units gather four times as much: their records
+// are often a few bytes each, and the system's cost per byte written falls
+// as its writes grow.
+inline constexpr uint32_t kUnformattedWriteBehindSize = 256 * 1024;
 
 // One raw write of the handle: exactly one platform call. Returns the count
 // written or -1 on failure; on -1 the caller saves platform::last_error() in

@@ -176,10 +176,14 @@ int32_t unf_dir_write_xmit(uintptr_t *sb, const signed char *desc, const uint32_
         const int32_t length = arg_int32(at);
         const int32_t elem = char_array ? arg_int32(at + 1 + kAddressWords) : info.size;
         if (length <= 0 || elem <= 0) return false;
-        const uint32_t count = static_cast<uint32_t>(length) / static_cast<uint32_t>(elem);
-        if (count == 0) return false;
+        // Whole elements only. The sizes of the fixed-size types are powers
+        // of two but for a few: those need no division per statement.
+        const uint32_t total = static_cast<uint32_t>(length);
+        const uint32_t size = static_cast<uint32_t>(elem);
+        const uint32_t whole = (size & (size - 1)) == 0 ? total & ~(size - 1) : total / size * size;
+        if (whole == 0) return false;
         *from = arg_address(at + 1);
-        *bytes = count * static_cast<uint32_t>(elem);
+        *bytes = whole;
         *args = at + 1 + kAddressWords + (char_array ? 1 : 0);
         return true;
     }

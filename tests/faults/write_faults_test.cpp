@@ -15,6 +15,8 @@
 #include "fault_support.hpp"
 #include "support/child_process.hpp"
 #include "support/scratch_files.hpp"
+#include "tvkrmd/io_unformatted.h"
+#include "tvkrmd/position.h"
 
 namespace tvkrmd::test {
 namespace {
@@ -117,6 +119,98 @@ TEST(ReadFaults, FileTruncatedByAnotherProcessWhileRead) {
     EXPECT_TRUE(r == kEndOfFile || r == kReadError) << r;
     EXPECT_LT(n, kRecords);
     EXPECT_EQ(io::close(23), 0);
+}
+
+// Unformatted records of one INTEGER*4 as they lie on disk: 4 + 4 + 4 bytes.
+std::string numbered_unformatted(int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) {
+        const uint32_t words[3] = {4, uint32_t(i), 4};
+        out.append(reinterpret_cast<const char *>(words), sizeof words);
+    }
+    return out;
+}
+
+// READ (unit) n: the IOSTAT value, *n the record's number.
+int32_t read_number(int32_t unit, int32_t *n) {
+    CallBuilder b;
+    b.ref(9, n).end();
+    uintptr_t sb[3] = {0, 0, 0};
+    return for_read_seq(sb, unit, TVKRMD_CTL_IOSTAT, b.d(), b.a());
+}
+
+// Runs `change` on the file in another process and waits for it.
+template <typename Change>
+void in_another_process(Change change) {
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(change() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+int32_t open_unformatted(int32_t unit, const std::string &path) {
+    static const char form[] = "UNFORMATTED";
+    CallBuilder b;
+    b.keyword(56, 4, io::kKwFile, 0).text(path.data(), uint32_t(path.size()));
+    b.keyword(56, 4, TVKRMD_KW_FORM, 0).text(form, 11);
+    b.end();
+    uintptr_t sb[3] = {0, 0, 0};
+    return for_open(sb, unit, TVKRMD_CTL_IOSTAT, b.d(), b.a());
+}
+
+// An unformatted file cut short while it is read far ahead: what was read
+// ahead comes in order and whole, then the end of the file or a read error
+// for the record the cut went through; nothing else.
+TEST(ReadFaults, UnformattedFileTruncatedByAnotherProcessWhileRead) {
+    TempDir dir;
+    const std::string path = dir.file("shrinks.unf");
+    const int kRecords = 40000;  // 480 000 bytes: several read-aheads
+    write_file(path, numbered_unformatted(1, kRecords));
+    ASSERT_EQ(open_unformatted(24, path), 0);
+    int32_t n = 0, got = 0;
+    for (; n < 10; ++n) {
+        ASSERT_EQ(read_number(24, &got), 0);
+        ASSERT_EQ(got, n + 1);
+    }
+    in_another_process([&] { return truncate(path.c_str(), 100) == 0; });
+    int32_t r;
+    while ((r = read_number(24, &got)) == 0) {
+        ASSERT_EQ(got, ++n);
+        ASSERT_LE(n, kRecords);
+    }
+    EXPECT_TRUE(r == kEndOfFile || r == kReadError) << r;
+    EXPECT_LT(n, kRecords);
+    EXPECT_EQ(io::close(24), 0);
+}
+
+// Records another process appends after the reader met the end of the file
+// are read once BACKSPACE has ended the end-of-file state.
+TEST(ReadFaults, UnformattedRecordsAppendedByAnotherProcessAfterTheEnd) {
+    TempDir dir;
+    const std::string path = dir.file("grows.unf");
+    write_file(path, numbered_unformatted(1, 3));
+    ASSERT_EQ(open_unformatted(24, path), 0);
+    int32_t got = 0;
+    for (int32_t i = 1; i <= 3; ++i) {
+        ASSERT_EQ(read_number(24, &got), 0);
+        ASSERT_EQ(got, i);
+    }
+    ASSERT_EQ(read_number(24, &got), kEndOfFile);
+    in_another_process([&] {
+        const std::string more = numbered_unformatted(4, 20000);
+        FILE *f = std::fopen(path.c_str(), "ab");
+        return f && std::fwrite(more.data(), 1, more.size(), f) == more.size() && std::fclose(f) == 0;
+    });
+    uintptr_t sb[3] = {0, 0, 0};
+    ASSERT_EQ(for_backspace(sb, 24, TVKRMD_CTL_IOSTAT), 0);
+    for (int32_t i = 4; i <= 20000; ++i) {
+        ASSERT_EQ(read_number(24, &got), 0);
+        ASSERT_EQ(got, i);
+    }
+    EXPECT_EQ(read_number(24, &got), kEndOfFile);
+    EXPECT_EQ(io::close(24), 0);
 }
 
 }  // namespace

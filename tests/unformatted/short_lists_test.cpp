@@ -54,8 +54,9 @@ std::string bytes_of(const Items &v) {
 TEST_F(ShortLists, EveryItemClassGoesOutAsOneRecordAcrossTheWriteBehindBlock) {
     const int32_t u = unit(10);
     ASSERT_EQ(open_file(u, path()), 0);
-    // 49-byte records: the 64 KiB block ends inside records more than once.
-    constexpr int kRecords = 4000;
+    // 49-byte records: the write-behind block ends inside records more
+    // than once.
+    constexpr int kRecords = 16000;
     std::string expected;
     for (int i = 0; i < kRecords; ++i) {
         Items v = items_of(i);
