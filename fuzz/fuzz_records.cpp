@@ -1,7 +1,8 @@
 // The record reader on files of any content: FIXED, VARIABLE (both codes),
 // SEGMENTED, STREAM, STREAM_LF and STREAM_CR records, formatted or not,
 // little- or big-endian lengths, sequential or direct, buffers from a few
-// bytes up. Length fields lie freely. Every record handed out must lie
+// bytes up. Each unformatted sequential case runs twice: reading a buffer at
+// a time, and with the read-ahead window that OPEN gives disk files. Length fields lie freely. Every record handed out must lie
 // inside the record buffer; every failure must be a status, never a crash,
 // a hang or an allocation the file cannot justify.
 #include <sys/mman.h>
@@ -65,7 +66,7 @@ struct Unit {
     }
 };
 
-bool set_up(Unit &u, Input &in) {
+bool set_up(Unit &u, Input &in, bool wide) {
     const uint8_t shape = in.byte();
     Lub &lub = u.lub;
     lub.rec_type = kRecordTypes[shape % 7];
@@ -91,25 +92,29 @@ bool set_up(Unit &u, Input &in) {
     lub.rec_buf = lub.rec_pos = static_cast<char *>(block);
     lub.rec_end = lub.rec_buf;
     lub.console = formatted ? &u.shared : nullptr;
+    if (wide) {
+        if (formatted || (lub.flags1 & f1::kDirect)) return false;
+        lub.blocksize = 512;
+        lub.rd_window = for__read_ahead_window(lub.blocksize, lub.buf_size);
+    }
     return true;
 }
 
 // The record handed out lies in the buffer; reading each byte lets the
 // address sanitizer check that the buffer really is that long.
 unsigned check_record(const Lub &lub) {
-    if (lub.rec_pos < lub.rec_buf || lub.rec_end < lub.rec_pos || lub.rec_end > lub.rec_buf + lub.buf_size)
+    if (lub.rec_pos < lub.rec_buf || lub.rec_end < lub.rec_pos || lub.rec_end > lub.rec_buf + for__read_capacity(&lub))
         finding("the current record lies outside the record buffer");
     unsigned sum = 0;
     for (const char *p = lub.rec_pos; p < lub.rec_end; ++p) sum += static_cast<unsigned char>(*p);
     return sum;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// Reads every record of the file the input describes.
+void read_all(const uint8_t *data, size_t size, bool wide) {
     Input in{data, size};
     Unit u;
-    if (!set_up(u, in)) return 0;
+    if (!set_up(u, in, wide)) return;
     volatile unsigned sink = 0;
     // A file of n bytes holds at most n + 1 records (the last one empty);
     // more successful reads than that mean the reader does not advance.
@@ -120,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (for__get_direct(&u.lub) != kSuccess) continue;
             sink = sink + check_record(u.lub);
         }
-        return 0;
+        return;
     }
     size_t count = 0;
     while (for__get_record(&u.lub) == kSuccess) {
@@ -128,5 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         u.lub.rec_pos = u.lub.rec_end;  // consumed, as a transfer would (STREAM keeps unread data)
         if (++count > limit) finding("the reader keeps handing out records past the end of the file");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    read_all(data, size, false);
+    read_all(data, size, true);
     return 0;
 }
