@@ -2,12 +2,9 @@
 # Builds the benchmarks in Release (build-bench/) and runs them all.
 #   bench/run.sh           every bench/*_bench program
 #   bench/run.sh --sweep   also every bench/*_sweep program (long oracle checks)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh --bench
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
-cmake --build "$dir"
+source "$(dirname "$0")/common.sh"
+bench_build
+dir=$bench_dir
 status=0
 for prog in "$dir"/bench/*_bench; do
   [ -x "$prog" ] || continue

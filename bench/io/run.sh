@@ -2,31 +2,15 @@
 # Runs the I/O workloads against the same work compiled with gfortran -O2
 # and against the std::to_chars / std::from_chars lower bounds, in one run,
 # and prints the times and ratios.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-scripts/setup.sh --bench
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
-cmake --build "$dir" --target io_workloads >/dev/null
-ours=$PWD/$dir/bench/io_workloads
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../common.sh"
+bench_build io_workloads
+bench_workdir
 for f in bench/io/*.f90; do
   gfortran -O2 "$f" -o "$work/$(basename "$f" .f90)"
 done
 cd "$work"
 "$ours" generate_inputs >/dev/null
 
-# Best of three runs of one command (prints seconds).
-best() {
-  local best_time=""
-  for _ in 1 2 3; do
-    t=$("$@" | tail -n 1)
-    if [ -z "$best_time" ] || awk "BEGIN{exit !($t < $best_time)}"; then best_time=$t; fi
-  done
-  echo "$best_time"
-}
-ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 
 printf '%-18s %10s %10s %10s %12s %12s\n' workload ours gfortran lower "gfortran/us" "us/lower"
 row() {

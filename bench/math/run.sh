@@ -2,16 +2,11 @@
 # The mathematics entries against the bare C library calls they wrap and
 # against the same loops compiled with gfortran -O2, in one run: prints the
 # seconds of 10^7 calls of each and the ratios.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-scripts/setup.sh --bench
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
-cmake --build "$dir" --target math_calls >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../common.sh"
+bench_build math_calls
+bench_workdir
 gfortran -O2 bench/math/math_loops.f90 -o "$work/math_loops"
-"$dir/bench/math_calls" > "$work/ours"
+"$ours" > "$work/ours"
 "$work/math_loops" > "$work/gfortran"
 printf '%-9s %9s %9s %9s %10s %12s\n' workload ours "bare C" gfortran "ours/bare" "ours/gfortran"
 join "$work/ours" "$work/gfortran" | while read -r name ours bare gf; do

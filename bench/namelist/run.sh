@@ -2,20 +2,14 @@
 # 10^4 namelist WRITEs of a group, then 10^4 READs of the same file, by this
 # library and by the same program compiled with gfortran -O2, in one run;
 # prints the times (best of three) and the ratios.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-scripts/setup.sh --bench
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
-cmake --build "$dir" --target nml_workloads >/dev/null
-ours=$PWD/$dir/bench/nml_workloads
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../common.sh"
+bench_build nml_workloads
+bench_workdir
 gfortran -O2 bench/namelist/nml_group.f90 -o "$work/nml_group"
 cd "$work"
 
 # Best of three runs: the lowest write and the lowest read time.
-best() {
+best_pair() {
   local w="" r=""
   for _ in 1 2 3; do
     mapfile -t t < <("$@")
@@ -24,9 +18,8 @@ best() {
   done
   echo "$w $r"
 }
-ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
-read -r ours_w ours_r < <(best "$ours")
-read -r gf_w gf_r < <(best ./nml_group)
+read -r ours_w ours_r < <(best_pair "$ours")
+read -r gf_w gf_r < <(best_pair ./nml_group)
 printf '%-16s %10s %10s %12s\n' phase ours gfortran "gfortran/us"
 printf '%-16s %10.4f %10.4f %12s\n' "10^4 WRITE" "$ours_w" "$gf_w" "$(ratio "$gf_w" "$ours_w")"
 printf '%-16s %10.4f %10.4f %12s\n' "10^4 READ" "$ours_r" "$gf_r" "$(ratio "$gf_r" "$ours_r")"

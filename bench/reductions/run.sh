@@ -2,16 +2,11 @@
 # The reductions along a dimension against the same reductions compiled with
 # gfortran -O2 and against a plain C++ loop over the same memory: prints the
 # best of five seconds of each and the ratios.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-scripts/setup.sh --bench
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
-cmake --build "$dir" --target reduction_workloads >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../common.sh"
+bench_build reduction_workloads
+bench_workdir
 gfortran -O2 bench/reductions/reduction_loops.f90 -o "$work/reduction_loops"
-"$dir/bench/reduction_workloads" > "$work/ours"
+"$ours" > "$work/ours"
 "$work/reduction_loops" | sed 's/^ *//' > "$work/gfortran"
 printf '%-19s %8s %8s %8s %10s %14s\n' workload ours loop gfortran "ours/loop" "ours/gfortran"
 join "$work/ours" "$work/gfortran" | while read -r name ours loop gf; do

@@ -3,28 +3,13 @@
 # WRITE then READ of 1 GiB of REAL*8 in 8 records (native, BIG_ENDIAN,
 # ZEPD; UNF_MIB=<MiB> sets a smaller total), and 10^6 WRITEs and READs of
 # records of three REAL*8. Prints the times (best of three) and the ratios.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-scripts/setup.sh --bench
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVKRMD_TESTS=OFF -DTVKRMD_BENCH=ON >/dev/null
-cmake --build "$dir" --target unf_workloads >/dev/null
-ours=$PWD/$dir/bench/unf_workloads
-work=$(mktemp -d -p "${UNF_BENCH_DIR:-$PWD/$dir}")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../common.sh"
+bench_build unf_workloads
+bench_workdir "${UNF_BENCH_DIR:-$PWD/$bench_dir}"
 gfortran -O2 bench/unformatted/large.f90 -o "$work/gf_large"
 gfortran -O2 -fconvert=big-endian bench/unformatted/large.f90 -o "$work/gf_large_be"
 gfortran -O2 bench/unformatted/small.f90 -o "$work/gf_small"
 cd "$work"
-best() {
-  local best_time=""
-  for _ in 1 2 3; do
-    t=$("$@" | tail -n 1)
-    if [ -z "$best_time" ] || awk "BEGIN{exit !($t < $best_time)}"; then best_time=$t; fi
-  done
-  echo "$best_time"
-}
-ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 echo "total of the large records: ${UNF_MIB:-1024} MiB"
 raw=$(best "$ours" raw)
 printf '%-22s %9s %9s %9s %10s %10s\n' workload ours gfortran raw "us/raw" "gfortran/us"
