@@ -14,6 +14,7 @@
 
 #include "forrtl/fmt_comp.hpp"
 #include "tvkrmd/abi.h"
+#include "tvkrmd/call_builder.hpp"
 
 extern "C" {
 int32_t for_open(uintptr_t *sb, int32_t unit, uint32_t ctl, const signed char *desc, const uint32_t *args);
@@ -33,28 +34,22 @@ namespace {
 constexpr int kValues = 1000000;
 constexpr int32_t kUnit = 10;
 
+// Each workload builds its call's descriptor and argument words once, before
+// its loop, as compiled code has them laid out in its frame.
+using tvkrmd::CallBuilder;
+
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void put_addr(uint32_t *words, const void *p) {
-    auto v = reinterpret_cast<uintptr_t>(p);
-    words[0] = static_cast<uint32_t>(v);
-    words[1] = static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32);
-}
-
 // OPEN (10, FILE=name, STATUS=status)
 void open_unit(const char *name, const char *status) {
     uintptr_t sb[3] = {0, 0, 0};
-    const signed char desc[] = {56, 4, 13, 0, 56, 4, 26, 0, 1, 0, 0, 0};
-    uint32_t args[6];
-    args[0] = static_cast<uint32_t>(std::strlen(name));
-    put_addr(args + 1, name);
-    args[3] = static_cast<uint32_t>(std::strlen(status));
-    put_addr(args + 4, status);
-    if (int32_t r = for_open(sb, kUnit, 0, desc, args)) {
+    CallBuilder call;
+    call.keyword_text(TVKRMD_KW_FILE, name).keyword_text(TVKRMD_KW_STATUS, status).end();
+    if (int32_t r = for_open(sb, kUnit, 0, call.d(), call.a())) {
         std::fprintf(stderr, "OPEN failed: %d\n", r);
         std::exit(1);
     }
@@ -62,8 +57,9 @@ void open_unit(const char *name, const char *status) {
 
 void close_unit() {
     uintptr_t sb[3] = {0, 0, 0};
-    const signed char desc[] = {1, 0, 0, 0};
-    for_close(sb, kUnit, 0, desc, nullptr);
+    CallBuilder call;
+    call.end();
+    for_close(sb, kUnit, 0, call.d(), call.a());
 }
 
 // A format compiled once, as compiled code carries its formats.
@@ -79,15 +75,14 @@ uint8_t *compiled_format(const char *text) {
 
 double lis_write_real8() {
     open_unit("lis_real8.txt", "REPLACE");
-    const signed char desc[] = {48, 3, 1, 0};
     double x = 0;
-    uint32_t args[2];
-    put_addr(args, &x);
+    CallBuilder call;
+    call.ref(&x).end();
     auto start = Clock::now();
     for (int i = 1; i <= kValues; ++i) {
         x = static_cast<double>(i) * 1.0000001 / 7.0;
         uintptr_t sb[3] = {0, 0, 0};
-        for_write_seq_lis(sb, kUnit, 0, desc, args);
+        for_write_seq_lis(sb, kUnit, 0, call.d(), call.a());
     }
     close_unit();
     return seconds_since(start);
@@ -102,15 +97,14 @@ void three_values(int i, double *v) {
 double fmt_write_es() {
     open_unit("fmt_es.txt", "REPLACE");
     uint8_t *format = compiled_format("(3ES24.16)");
-    const signed char desc[] = {48, 3, 48, 3, 48, 3, 1, 0};
     double v[3];
-    uint32_t args[6];
-    for (int k = 0; k < 3; ++k) put_addr(args + 2 * k, &v[k]);
+    CallBuilder call;
+    call.ref(&v[0]).ref(&v[1]).ref(&v[2]).end();
     auto start = Clock::now();
     for (int i = 1; i <= kValues; i += 3) {
         three_values(i, v);
         uintptr_t sb[3] = {0, 0, 0};
-        for_write_seq_fmt(sb, kUnit, 0, desc, args, format);
+        for_write_seq_fmt(sb, kUnit, 0, call.d(), call.a(), format);
     }
     close_unit();
     return seconds_since(start);
@@ -119,14 +113,13 @@ double fmt_write_es() {
 double fmt_read_es() {
     open_unit("fmt_es.txt", "OLD");
     uint8_t *format = compiled_format("(3ES24.16)");
-    const signed char desc[] = {48, 3, 48, 3, 48, 3, 1, 0};
     double v[3], sum = 0;
-    uint32_t args[6];
-    for (int k = 0; k < 3; ++k) put_addr(args + 2 * k, &v[k]);
+    CallBuilder call;
+    call.ref(&v[0]).ref(&v[1]).ref(&v[2]).end();
     auto start = Clock::now();
     for (int i = 1; i <= kValues; i += 3) {
         uintptr_t sb[3] = {0, 0, 0};
-        for_read_seq_fmt(sb, kUnit, 0, desc, args, format);
+        for_read_seq_fmt(sb, kUnit, 0, call.d(), call.a(), format);
         sum += v[0] + v[1] + v[2];
     }
     close_unit();
@@ -136,19 +129,16 @@ double fmt_read_es() {
 
 double int_write_i10() {
     uint8_t *format = compiled_format("(I10)");
-    const signed char desc[] = {56, 4, 9, 3, 1, 0};
     char c[10];
     int32_t value = 0;
-    uint32_t args[5];
-    args[0] = 10;
-    put_addr(args + 1, c);
-    put_addr(args + 3, &value);
+    CallBuilder call;
+    call.chars(c, 10).ref(&value).end();
     int sum = 0;
     auto start = Clock::now();
     for (int i = 1; i <= kValues; ++i) {
         value = i * 7;
         uintptr_t sb[3] = {0, 0, 0};
-        for_write_int_fmt(sb, 0, desc, args, format);
+        for_write_int_fmt(sb, 0, call.d(), call.a(), format);
         sum += c[9];
     }
     if (sum == 1) std::printf("%d\n", sum);
@@ -158,16 +148,14 @@ double int_write_i10() {
 template <class T>
 double lis_read_three(const char *name) {
     open_unit(name, "OLD");
-    const signed char type = sizeof(T) == 8 ? 48 : 9;
-    const signed char desc[] = {type, 3, type, 3, type, 3, 1, 0};
     T v[3];
-    uint32_t args[6];
-    for (int k = 0; k < 3; ++k) put_addr(args + 2 * k, &v[k]);
+    CallBuilder call;
+    call.ref(&v[0]).ref(&v[1]).ref(&v[2]).end();
     T sum = 0;
     auto start = Clock::now();
     for (int i = 0; i < kValues; ++i) {
         uintptr_t sb[3] = {0, 0, 0};
-        for_read_seq_lis(sb, kUnit, 0, desc, args);
+        for_read_seq_lis(sb, kUnit, 0, call.d(), call.a());
         sum += v[0] - v[1] + v[2];
     }
     close_unit();

@@ -15,6 +15,7 @@
 #include "forrtl/fmt_comp.hpp"
 #include "forrtl/get.hpp"
 #include "forrtl/lub_mgt.hpp"
+#include "tvkrmd/call_builder.hpp"
 #include "tvkrmd/close.h"
 #include "tvkrmd/control_word.h"
 #include "tvkrmd/io_formatted.h"
@@ -27,24 +28,12 @@ constexpr int kRecords = 100000;
 constexpr int32_t kUnit = 10;
 using Clock = std::chrono::steady_clock;
 
-void put_addr(uint32_t *words, const void *p) {
-    auto v = reinterpret_cast<uintptr_t>(p);
-    words[0] = static_cast<uint32_t>(v);
-    words[1] = static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32);
-}
-
 // OPEN (10, FILE=name, STATUS='OLD', FORM=form)
 void open_unit(const char *name, const char *form) {
     uintptr_t sb[3] = {0, 0, 0};
-    const signed char desc[] = {56, 4, 13, 0, 56, 4, 26, 0, 56, 4, 15, 0, 1, 0, 0, 0};
-    uint32_t args[9];
-    args[0] = uint32_t(std::strlen(name));
-    put_addr(args + 1, name);
-    args[3] = 3;
-    put_addr(args + 4, "OLD");
-    args[6] = uint32_t(std::strlen(form));
-    put_addr(args + 7, form);
-    if (int32_t r = for_open(sb, kUnit, 0, desc, args)) {
+    tvkrmd::CallBuilder call;
+    call.keyword_text(TVKRMD_KW_FILE, name).keyword_text(TVKRMD_KW_STATUS, "OLD").keyword_text(TVKRMD_KW_FORM, form).end();
+    if (int32_t r = for_open(sb, kUnit, 0, call.d(), call.a())) {
         std::fprintf(stderr, "OPEN failed: %d\n", r);
         std::exit(1);
     }
@@ -52,8 +41,9 @@ void open_unit(const char *name, const char *form) {
 
 void close_unit() {
     uintptr_t sb[3] = {0, 0, 0};
-    const signed char desc[] = {1, 0, 0, 0};
-    for_close(sb, kUnit, 0, desc, nullptr);
+    tvkrmd::CallBuilder call;
+    call.end();
+    for_close(sb, kUnit, 0, call.d(), call.a());
 }
 
 void backspace() {
@@ -110,13 +100,12 @@ double bsp_stream_lf() {
     uint8_t *format = nullptr;
     if (tvkrmd::rtl::for__fmt_compile(&text, &format) != 0) std::exit(5);
     char line[40];
-    signed char desc[] = {56, 4, 1, 0};
-    uint32_t args[3] = {sizeof line, 0, 0};
-    put_addr(args + 1, line);
+    tvkrmd::CallBuilder call;
+    call.chars(line, sizeof line).end();
     long total = 0;
     auto read_line = [&] {
         uintptr_t sb[3] = {0, 0, 0};
-        if (for_read_seq_fmt(sb, kUnit, 0, desc, args, format) != 0) std::exit(4);
+        if (for_read_seq_fmt(sb, kUnit, 0, call.d(), call.a(), format) != 0) std::exit(4);
     };
     auto t0 = Clock::now();
     for (int i = 0; i < kRecords; ++i) {

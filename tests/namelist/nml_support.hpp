@@ -53,15 +53,7 @@ struct NmlUnit : FileUnit {
         return for_read_seq_nml(sb, unit, ctl, group.d(), group.a());
     }
     // The records written so far, split at CR LF.
-    std::vector<std::string> records() const {
-        std::vector<std::string> out;
-        const std::string all = bytes();
-        size_t at = 0;
-        for (size_t end; (end = all.find("\r\n", at)) != std::string::npos; at = end + 2)
-            out.push_back(all.substr(at, end - at));
-        if (at < all.size()) out.push_back("<unterminated>" + all.substr(at));
-        return out;
-    }
+    std::vector<std::string> records() const { return split_records(bytes()); }
 };
 
 using Records = std::vector<std::string>;

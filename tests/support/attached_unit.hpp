@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forrtl/lub.hpp"
 #include "forrtl/status.hpp"
@@ -17,6 +18,17 @@
 #include "support/scratch_files.hpp"
 
 namespace tvkrmd::test {
+
+// The records of a formatted file's bytes, split at CR LF; bytes after the
+// last CR LF come last, marked "<unterminated>".
+inline std::vector<std::string> split_records(const std::string &all) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t end; (end = all.find("\r\n", at)) != std::string::npos; at = end + 2)
+        out.push_back(all.substr(at, end - at));
+    if (at < all.size()) out.push_back("<unterminated>" + all.substr(at));
+    return out;
+}
 
 struct UnitSetup {
     int32_t unit = 10;
